@@ -4,4 +4,6 @@
 #include "game/game.h"
 #include "platform/platform.h"
 
-int main() { return platform::RunProgram(game::MainSequence); }
+int main() {
+  return platform::RunProgram(game::MainSequence);
+}

@@ -1,1 +1,531 @@
-// (being written)
+// The headless backend: the platform layer without a display or a sound
+// device, for tests that play whole games in milliseconds.
+//
+// LIMITATIONS (what it does not do that the game expects of a platform):
+// - There is no screen: the window is a bitmap of its client area that the
+//   test reads. The window has no frame, so its outer size is its client size.
+// - Nothing is heard: a beep is recorded and takes its length on the virtual
+//   clock. Sleeps of the game thread take no real time at all.
+// - One program runs per process; after it has ended every thread that calls
+//   into the platform stops there for good.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+struct Window {};
+}  // namespace platform
+
+namespace headless {
+
+namespace {
+
+using platform::Bitmap;
+using platform::Event;
+using platform::EventKind;
+
+// A colour the game never draws: a covered window shows it until repainted.
+constexpr std::uint32_t CoveredColour = 0x00FF00FF;
+
+struct World {
+  std::mutex m;
+  std::condition_variable cv;
+  Options options;
+  bool started = false;
+
+  // The virtual clock. The game thread's sleeps end at `gameWake`, once the
+  // test allows that moment (`limit`) and the window thread is idle.
+  std::int64_t now = 0;
+  std::int64_t limit = 0;
+  std::thread::id gameThread;
+  bool gameBlocked = false;
+  std::int64_t gameWake = 0;
+  int stopAtSleepMs = -1;  // RunUntilSleep: stop at the start of such a sleep
+  bool stoppedAtSleep = false;
+
+  // The window thread and its events.
+  bool windowThreadStarted = false;
+  bool windowThreadWaiting = false;
+  std::deque<Event> events;
+  bool wakePending = false;
+
+  // The window.
+  platform::Window handle;
+  WindowState window;
+  Bitmap client;
+
+  // The end of the program.
+  bool ended = false;
+  int exitCode = 0;
+
+  // Keys held by the test, and taps waiting to be seen.
+  std::array<bool, 256> down{};
+  std::deque<int> taps;
+  bool tapSeen = false;
+
+  // What happened.
+  std::vector<Sound> sounds;
+  std::vector<MessageBox> boxes;
+  std::vector<SleepRecord> sleeps;
+  std::int64_t yields = 0;
+
+  // The window thread has handled every event and waits for the next.
+  bool WindowIdle() const {
+    return !windowThreadStarted || (windowThreadWaiting && events.empty());
+  }
+};
+
+// Made once and never destroyed, so that threads parked in it at the end of
+// the process never meet a destroyed lock.
+World& TheWorld() {
+  static World* world = new World;
+  return *world;
+}
+
+// Blocks the calling thread for good: the program has ended.
+[[noreturn]] void Park(std::unique_lock<std::mutex>& lock) {
+  World& w = TheWorld();
+  for (;;) w.cv.wait(lock);
+}
+
+void Resize(Bitmap& b, int width, int height, std::uint32_t colour) {
+  b.width = std::max(width, 0);
+  b.height = std::max(height, 0);
+  b.pixels.assign(std::size_t(b.width) * std::size_t(b.height), colour);
+}
+
+void PushEvent(World& w, const Event& e) {
+  w.events.push_back(e);
+  w.cv.notify_all();
+}
+
+Event WholeClientPaint(const World& w) {
+  Event e;
+  e.kind = EventKind::Paint;
+  e.area = {0, 0, w.client.width, w.client.height};
+  return e;
+}
+
+// The game thread's clock moves on by `ms`: it blocks until the test allows
+// that moment and the window thread is idle. Taps that the game has seen are
+// let go as the clock moves.
+void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
+  World& w = TheWorld();
+  if (w.tapSeen) {
+    w.taps.pop_front();
+    w.tapSeen = false;
+  }
+  const std::int64_t wake = w.now + ms;
+  if (w.stopAtSleepMs == ms) w.stoppedAtSleep = true;
+  w.gameBlocked = true;
+  w.gameWake = wake;
+  w.cv.notify_all();
+  w.cv.wait(lock,
+            [&] { return w.ended || (!w.stoppedAtSleep && wake <= w.limit && w.WindowIdle()); });
+  if (w.ended) Park(lock);
+  w.now = wake;
+  w.gameBlocked = false;
+}
+
+// Whether the test may look now: the game thread waits past the allowed
+// moment (or at a requested sleep), and the window thread is idle.
+bool Settled(const World& w) {
+  if (w.ended) return true;
+  return w.gameBlocked && (w.stoppedAtSleep || w.gameWake > w.limit) && w.WindowIdle();
+}
+
+// Reads the length of a WAV file in milliseconds from its header.
+bool WavLengthMs(const std::string& path, std::int64_t& ms) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  auto le32 = [](const unsigned char* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+  };
+  unsigned char head[12];
+  bool ok = std::fread(head, 1, 12, f) == 12 && std::equal(head, head + 4, "RIFF") &&
+            std::equal(head + 8, head + 12, "WAVE");
+  std::uint32_t byteRate = 0;
+  std::uint32_t dataBytes = 0;
+  bool haveData = false;
+  // Walk the chunks until the sound data; a bounded number of them.
+  for (int chunk = 0; ok && !haveData && chunk < 64; ++chunk) {
+    unsigned char h[8];
+    if (std::fread(h, 1, 8, f) != 8) break;
+    const std::uint32_t size = le32(h + 4);
+    if (std::equal(h, h + 4, "fmt ") && size >= 16) {
+      unsigned char fmt[16];
+      if (std::fread(fmt, 1, 16, f) != 16) break;
+      byteRate = le32(fmt + 8);
+      if (std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
+    } else if (std::equal(h, h + 4, "data")) {
+      dataBytes = size;
+      haveData = true;
+    } else if (std::fseek(f, long(size + (size & 1)), SEEK_CUR) != 0) {
+      break;
+    }
+  }
+  std::fclose(f);
+  if (!ok || !haveData || byteRate == 0) return false;
+  ms = (std::int64_t(dataBytes) * 1000 + byteRate / 2) / byteRate;
+  return true;
+}
+
+}  // namespace
+
+void Start(void (*mainSequence)(), const Options& options) {
+  World& w = TheWorld();
+  {
+    std::lock_guard<std::mutex> lock(w.m);
+    if (w.started) {
+      std::fprintf(stderr, "headless: one program per process\n");
+      std::abort();
+    }
+    w.started = true;
+    w.options = options;
+  }
+  std::thread game([mainSequence] {
+    World& world = TheWorld();
+    {
+      std::lock_guard<std::mutex> lock(world.m);
+      world.gameThread = std::this_thread::get_id();
+    }
+    mainSequence();
+  });
+  game.detach();
+}
+
+std::int64_t Now() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.now;
+}
+
+bool RunUntil(std::int64_t moment) {
+  World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  w.stopAtSleepMs = -1;
+  w.stoppedAtSleep = false;
+  w.limit = std::max(moment, w.now);
+  w.cv.notify_all();
+  w.cv.wait(lock, [&] { return Settled(w); });
+  if (!w.ended) w.now = std::max(w.now, w.limit);
+  return !w.ended;
+}
+
+bool RunFor(std::int64_t ms) {
+  return RunUntil(Now() + ms);
+}
+
+bool RunUntilSleep(int ms, std::int64_t limitMs) {
+  World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  w.stopAtSleepMs = ms;
+  w.stoppedAtSleep = false;
+  w.limit = w.now + limitMs;
+  w.cv.notify_all();
+  w.cv.wait(lock, [&] { return Settled(w); });
+  const bool found = w.stoppedAtSleep && !w.ended;
+  w.stopAtSleepMs = -1;
+  if (!found && !w.ended) w.now = std::max(w.now, w.limit);
+  // Hold the game where it is until the next RunUntil.
+  w.limit = w.now;
+  return found;
+}
+
+void PressKey(int key) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  if (key >= 0 && key < 256) w.down[std::size_t(key)] = true;
+}
+
+void ReleaseKey(int key) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  if (key >= 0 && key < 256) w.down[std::size_t(key)] = false;
+}
+
+void TapKey(int key) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.taps.push_back(key);
+}
+
+int PendingTaps() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return int(w.taps.size());
+}
+
+void CloseWindow() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  Event e;
+  e.kind = EventKind::Close;
+  PushEvent(w, e);
+}
+
+void ExposeWindow() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  PushEvent(w, WholeClientPaint(w));
+}
+
+void CoverWindow() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  std::fill(w.client.pixels.begin(), w.client.pixels.end(), CoveredColour);
+}
+
+bool Ended() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.ended;
+}
+
+int ExitCode() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.exitCode;
+}
+
+Bitmap WindowPixels() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.client;
+}
+
+WindowState Window() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.window;
+}
+
+std::vector<Sound> Sounds() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.sounds;
+}
+
+std::vector<MessageBox> MessageBoxes() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.boxes;
+}
+
+std::vector<SleepRecord> Sleeps() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.sleeps;
+}
+
+std::int64_t YieldCount() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.yields;
+}
+
+}  // namespace headless
+
+// ---------------------------------------------------------------------------
+// The platform layer.
+
+namespace platform {
+
+using headless::TheWorld;
+
+int RunProgram(void (*mainSequence)()) {
+  headless::Start(mainSequence);
+  headless::World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  w.limit = INT64_MAX;
+  w.cv.notify_all();
+  w.cv.wait(lock, [&] { return w.ended; });
+  return w.exitCode;
+}
+
+void StartWindowThread(void (*windowThread)()) {
+  headless::World& w = TheWorld();
+  {
+    std::lock_guard<std::mutex> lock(w.m);
+    w.windowThreadStarted = true;
+  }
+  std::thread(windowThread).detach();
+}
+
+void SleepMs(int ms) {
+  headless::World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  if (w.ended) headless::Park(lock);
+  const bool game = std::this_thread::get_id() == w.gameThread;
+  if (ms <= 0) {
+    if (game) ++w.yields;
+    lock.unlock();
+    std::this_thread::yield();
+    return;
+  }
+  if (!game) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  if (w.options.record) w.sleeps.push_back({w.now, ms});
+  headless::AdvanceGameClock(lock, ms);
+}
+
+void EndProcess(int code) {
+  headless::World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  if (!w.ended) {
+    w.ended = true;
+    w.exitCode = code;
+  }
+  w.cv.notify_all();
+  headless::Park(lock);
+}
+
+std::string NativePath(const char* gamePath) {
+  std::string path(gamePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+Size ScreenSize() {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return {w.options.screenWidth, w.options.screenHeight};
+}
+
+Window* CreateMainWindow(const char* caption) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.created = true;
+  w.window.caption = caption;
+  w.window.outer = w.options.defaultWindow;
+  headless::Resize(w.client, w.window.outer.width, w.window.outer.height, 0);
+  return &w.handle;
+}
+
+void ShowMainWindow(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.shown = true;
+  headless::PushEvent(w, headless::WholeClientPaint(w));
+}
+
+void DestroyMainWindow(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.created = false;
+  w.window.shown = false;
+}
+
+Event WaitEvent(Window*) {
+  headless::World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  w.windowThreadWaiting = true;
+  w.cv.notify_all();
+  w.cv.wait(lock, [&] { return w.ended || !w.events.empty(); });
+  if (w.ended) headless::Park(lock);
+  w.windowThreadWaiting = false;
+  const Event e = w.events.front();
+  w.events.pop_front();
+  if (e.kind == EventKind::Wake) w.wakePending = false;
+  if (e.kind == EventKind::Paint) ++w.window.paints;
+  return e;
+}
+
+void PostWake(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  if (w.wakePending) return;
+  w.wakePending = true;
+  Event e;
+  e.kind = EventKind::Wake;
+  headless::PushEvent(w, e);
+}
+
+void Present(Window*, const Bitmap& source, Rect area) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  ++w.window.presents;
+  Bitmap& c = w.client;
+  const int left = std::max(area.x, 0);
+  const int top = std::max(area.y, 0);
+  const int right = std::min(c.width, area.x + area.width);
+  const int bottom = std::min(c.height, area.y + area.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const bool inside = x < source.width && y < source.height;
+      c.pixels[std::size_t(y) * c.width + x] =
+          inside ? source.pixels[std::size_t(y) * source.width + x] : 0;
+    }
+  }
+}
+
+void SetCaption(Window*, const char* caption) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.caption = caption;
+}
+
+void SetSmallIcon(Window*, const Bitmap& icon) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.hasSmallIcon = true;
+  w.window.smallIcon = icon;
+}
+
+void SetFixedFrame(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.fixedFrame = true;
+}
+
+void SetOuterGeometry(Window*, int x, int y, int width, int height) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.window.outer = {x, y, width, height};
+  // A new size loses the client area's pixels until it is painted again.
+  headless::Resize(w.client, width, height, 0);
+  headless::PushEvent(w, headless::WholeClientPaint(w));
+}
+
+void ShowErrorBox(Window*, const char* caption, const char* text) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.boxes.push_back({caption, text});
+}
+
+bool KeyIsDown(int key) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  if (key < 0 || key >= 256) return false;
+  if (!w.taps.empty() && w.taps.front() == key) {
+    if (std::this_thread::get_id() == w.gameThread) w.tapSeen = true;
+    return true;
+  }
+  return w.down[std::size_t(key)];
+}
+
+void PlayWavFile(const std::string& path) {
+  std::int64_t length = 0;
+  const bool fromFile = headless::WavLengthMs(path, length);
+  if (!fromFile) length = headless::DefaultBeepMs;
+  headless::World& w = TheWorld();
+  std::unique_lock<std::mutex> lock(w.m);
+  if (w.ended) headless::Park(lock);
+  if (w.options.audioDevice && w.options.record) {
+    w.sounds.push_back({path, w.now, length, fromFile});
+  }
+  headless::AdvanceGameClock(lock, int(length));
+}
+
+}  // namespace platform

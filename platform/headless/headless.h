@@ -30,6 +30,9 @@ struct Options {
   // With no audio device a beep only keeps the pace, and nothing is recorded
   // as heard.
   bool audioDevice = true;
+  // Keep a record of sleeps and sounds (long soak runs turn it off so that
+  // memory stays flat).
+  bool record = true;
 };
 
 // Starts the program: `mainSequence` runs on a game thread of its own, as the

@@ -1,0 +1,38 @@
+// The main sequence from the program's start to the title screen; it then
+// hands over to the stage loop, which plays for ever. The program ends only
+// when its window is closed.
+#include "game/game.h"
+#include "host/host.h"
+#include "io/io.h"
+#include "picture/picture.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+namespace game {
+
+void MainSequence() {
+  // Start the window thread and wait, without a time limit, for its first
+  // paint: from then on the window and the BackBuffer exist.
+  host::FirstPaintDone.store(false, std::memory_order_relaxed);
+  host::StartWindowThread();
+  do {
+    platform::SleepMs(20);
+  } while (!host::FirstPaintDone.load(std::memory_order_acquire));
+
+  picture::ConstructPictureTable();
+  host::ConfigureWindow("MORVEX GLIMTOR");
+  FillDataList();
+  screen::LoadScreenPictures();
+  Game.StageNumber = 0;
+
+  screen::ClearScreen();
+  screen::Locate(5, 1);
+  screen::PrintText("GLIMTOR", 0);
+  screen::Locate(2, 3);
+  screen::PrintText("PUSH [Enter] KEY", 0);
+  io::WaitForEnter();
+
+  StageLoop();
+}
+
+}  // namespace game

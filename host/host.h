@@ -1,0 +1,54 @@
+// The window host: the one top-level window (the PromptWindow) and the thread
+// that owns it, the BackBuffer that keeps everything drawn, the start-up
+// hand-shake and the end of the process; and the window's own caption, icon
+// and size.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "numtext/numtext.h"
+#include "platform/platform.h"
+
+namespace host {
+
+// Set by the window thread at the end of every paint (release); the main
+// sequence clears it before starting the window thread and then waits for it
+// (acquire).
+extern std::atomic<bool> FirstPaintDone;
+
+// The window, written once by the window thread before the first paint.
+extern platform::Window* PromptWindow;
+
+// Everything drawn so far, the size of the screen, black at first. Every
+// drawing into it, every copy out of it and its release happen under `lock`.
+struct BackBufferState {
+  std::mutex lock;
+  platform::Bitmap bitmap;
+  bool released = false;  // the window is gone; drawing does nothing
+  platform::Rect dirty;   // drawn since the last present; width 0 when none
+};
+extern BackBufferState BackBuffer;
+
+// Widens the dirty part of the BackBuffer by `area`. Caller holds the lock.
+void AddDirtyLocked(const platform::Rect& area);
+// Asks the window thread to present the dirty part. Any thread, never blocks.
+void RequestPresent();
+
+// Starts the window thread (main sequence, step one of start-up).
+void StartWindowThread();
+// The window thread: creates the window and the BackBuffer, shows the window,
+// paints it from the BackBuffer until it is closed, then ends the process
+// with exit code 0. Never returns.
+[[noreturn]] void WindowThread();
+
+// Gives the window the game's caption, its small icon, a fixed frame and the
+// size that the settings file chooses, at the top-left corner of the screen.
+// Reads the settings file on the way (so SoundOn is final afterwards). Called
+// once by the main sequence after the first paint.
+void ConfigureWindow(const numtext::Text& caption);
+
+// Outer window sizes (frame and caption included) of the two presets.
+platform::Size PresetOuterSize(int windowPreset);
+
+}  // namespace host

@@ -1,0 +1,116 @@
+// The window thread: the window's life from creation to the end of the
+// process, and painting from the BackBuffer.
+#include <algorithm>
+#include <new>
+
+#include "host/host.h"
+
+namespace host {
+
+std::atomic<bool> FirstPaintDone{false};
+platform::Window* PromptWindow = nullptr;
+BackBufferState BackBuffer;
+
+namespace {
+
+// Creates the BackBuffer: a black bitmap of the screen size.
+bool CreateBackBuffer(platform::Size screen) {
+  std::lock_guard<std::mutex> guard(BackBuffer.lock);
+  try {
+    BackBuffer.bitmap.pixels.assign(std::size_t(screen.width) * std::size_t(screen.height), 0u);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  BackBuffer.bitmap.width = screen.width;
+  BackBuffer.bitmap.height = screen.height;
+  return true;
+}
+
+// Copies `area` of the BackBuffer onto the window (black beyond it).
+void PaintFromBackBuffer(platform::Window* window, const platform::Rect& area) {
+  std::lock_guard<std::mutex> guard(BackBuffer.lock);
+  if (!BackBuffer.released && area.width > 0 && area.height > 0) {
+    platform::Present(window, BackBuffer.bitmap, area);
+  }
+}
+
+// Presents what was drawn since the last present.
+void PresentDirty(platform::Window* window) {
+  std::lock_guard<std::mutex> guard(BackBuffer.lock);
+  const platform::Rect area = BackBuffer.dirty;
+  BackBuffer.dirty = {};
+  if (!BackBuffer.released && area.width > 0 && area.height > 0) {
+    platform::Present(window, BackBuffer.bitmap, area);
+  }
+}
+
+// The window is being destroyed: drawing into the BackBuffer stops here.
+void ReleaseBackBuffer() {
+  std::lock_guard<std::mutex> guard(BackBuffer.lock);
+  BackBuffer.released = true;
+  BackBuffer.bitmap = {};
+  BackBuffer.dirty = {};
+}
+
+}  // namespace
+
+void AddDirtyLocked(const platform::Rect& area) {
+  if (area.width <= 0 || area.height <= 0) return;
+  platform::Rect& d = BackBuffer.dirty;
+  if (d.width <= 0 || d.height <= 0) {
+    d = area;
+    return;
+  }
+  const int left = std::min(d.x, area.x);
+  const int top = std::min(d.y, area.y);
+  const int right = std::max(d.x + d.width, area.x + area.width);
+  const int bottom = std::max(d.y + d.height, area.y + area.height);
+  d = {left, top, right - left, bottom - top};
+}
+
+void RequestPresent() {
+  if (platform::Window* window = PromptWindow) platform::PostWake(window);
+}
+
+void StartWindowThread() {
+  platform::StartWindowThread(WindowThread);
+}
+
+void WindowThread() {
+  const platform::Size screen = platform::ScreenSize();
+  platform::Window* window = platform::CreateMainWindow("BASIC PROMPT");
+  // Without a window or a BackBuffer the game could never start: the main
+  // sequence would wait for a first paint for ever. Say so and end.
+  if (window == nullptr || !CreateBackBuffer(screen)) {
+    platform::ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
+    platform::EndProcess(1);
+  }
+  PromptWindow = window;
+  platform::ShowMainWindow(window);
+
+  for (;;) {
+    const platform::Event event = platform::WaitEvent(window);
+    switch (event.kind) {
+      case platform::EventKind::Paint:
+        PaintFromBackBuffer(window, event.area);
+        FirstPaintDone.store(true, std::memory_order_release);
+        break;
+      case platform::EventKind::Wake:
+        PresentDirty(window);
+        break;
+      case platform::EventKind::Close:
+        // Closing destroys the window; its end ends the whole program, the
+        // main sequence included, without clean-up.
+        ReleaseBackBuffer();
+        platform::DestroyMainWindow(window);
+        platform::EndProcess(0);
+      case platform::EventKind::KeyDown:
+      case platform::EventKind::KeyUp:
+      case platform::EventKind::FocusLost:
+        // The keyboard is polled by the game, never read from events.
+        break;
+    }
+  }
+}
+
+}  // namespace host

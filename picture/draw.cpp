@@ -1,0 +1,71 @@
+// Drawing a slot: a copy of its whole picture, at its own size or stretched
+// by the nearest pixel, into the BackBuffer, which the window thread then
+// presents.
+#include <algorithm>
+#include <cstring>
+
+#include "picture/picture.h"
+
+namespace picture {
+
+void FitSize(int& w, int& h, int sw, int sh) {
+  if (w < 1 && h < 1) {
+    w = sw;
+    h = sh;
+    return;
+  }
+  if (h < 1 && sw != 0) h = int((double(sh) / double(sw)) * w);
+  if (w < 1 && sh != 0) w = int((double(sw) / double(sh)) * h);
+}
+
+platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& target, int x, int y,
+                           int w, int h) {
+  if (w <= 0 || h <= 0 || source.width <= 0 || source.height <= 0) return {};
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = int(std::min<long long>(target.width, (long long)x + w));
+  const int bottom = int(std::min<long long>(target.height, (long long)y + h));
+  if (left >= right || top >= bottom) return {};
+  const bool sameSize = w == source.width && h == source.height;
+  for (int ty = top; ty < bottom; ++ty) {
+    const int sy = sameSize ? ty - y : int((long long)(ty - y) * source.height / h);
+    const std::uint32_t* from = &source.pixels[std::size_t(sy) * source.width];
+    std::uint32_t* to = &target.pixels[std::size_t(ty) * target.width];
+    if (sameSize) {
+      std::memcpy(to + left, from + (left - x), std::size_t(right - left) * sizeof(std::uint32_t));
+    } else {
+      for (int tx = left; tx < right; ++tx) {
+        to[tx] = from[(long long)(tx - x) * source.width / w];
+      }
+    }
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+int Picture::DrawAt(int x, int y, std::uint32_t rasterOperation) {
+  return Draw(x, y, 0, 0, rasterOperation, nullptr);
+}
+
+int Picture::Draw(int x, int y, int width, int height, std::uint32_t rasterOperation,
+                  platform::Bitmap* target) {
+  if (bitmap == nullptr) return 0;
+  // Every drawing in the game is a plain copy of the source, whatever the
+  // raster operation asks for.
+  (void)rasterOperation;
+  FitSize(width, height, bitmap->width, bitmap->height);
+  if (target != nullptr) {
+    StretchCopy(*bitmap, *target, x, y, width, height);
+    return 1;
+  }
+  // Only an attached slot reaches the window.
+  if (window == nullptr || mirrorOn != 1 || mirrorDc == nullptr) return 0;
+  {
+    std::lock_guard<std::mutex> guard(mirrorDc->lock);
+    if (mirrorDc->released) return 0;
+    host::AddDirtyLocked(StretchCopy(*bitmap, mirrorDc->bitmap, x, y, width, height));
+  }
+  host::RequestPresent();
+  return 1;
+}
+
+}  // namespace picture

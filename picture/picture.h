@@ -1,0 +1,123 @@
+// Picture slots: each loads one picture file, draws it into the BackBuffer
+// (from which the window is painted), and copies its pixels into memory on a
+// capture thread of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/platform.h"
+
+namespace picture {
+
+// What the last load found in a file, told by its first bytes.
+enum class PictureKind : int { None = 0, Bmp = 1, Jpeg = 2, Gif = 3, Png = 4 };
+
+// Largest picture a file may hold: each side and the whole (64 MiB of pixels).
+constexpr int MaxPictureSide = 16384;
+constexpr std::int64_t MaxPicturePixels = 16 * 1024 * 1024;
+// Largest picture file that is read at all.
+constexpr std::int64_t MaxPictureFileBytes = 80 * 1024 * 1024;
+
+// The picture as the last load left it.
+struct PictureFile {
+  std::int32_t width = 0;  // size recorded by the last load; 0 when none
+  std::int32_t height = 0;
+  PictureKind kind = PictureKind::None;
+  // The decoded picture (of a BMP, JPEG or GIF file), owned here.
+  std::unique_ptr<platform::Bitmap> ownBitmap;
+
+  // Forgets the picture: kind None, size 0 by 0.
+  void ReleasePicture();
+  // The bitmap that can be drawn, or null.
+  const platform::Bitmap* DrawableBitmap() const;
+};
+
+class Picture {
+ public:
+  Picture() = default;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  // Stops a running capture and waits for it.
+  ~Picture();
+
+  // Binds the slot to the window and the BackBuffer. Called after a
+  // successful load.
+  void AttachToWindow();
+
+  // Loads the picture file at `name` (a path as the game writes it). Returns
+  // 1 when the slot now holds a drawable picture, else 0. A file that cannot
+  // be opened leaves the slot as it was.
+  int LoadFromFile(const char* name);
+
+  // Draws the picture at its own size with its top-left corner at (x, y).
+  // Returns non-zero when it was drawn.
+  int DrawAt(int x, int y, std::uint32_t rasterOperation);
+  // Draws the picture scaled to width x height (values below 1 keep the
+  // proportions, see FitSize) into `target`, or, with no target, into the
+  // BackBuffer and so onto the window.
+  int Draw(int x, int y, int width, int height, std::uint32_t rasterOperation,
+           platform::Bitmap* target);
+
+  // Sets the milliseconds a capture sleeps after each row (negative: no
+  // capture). Refused (0) while the slot's capture still runs.
+  int SetCaptureDelay(std::int32_t delay);
+  // Ends the slot's capture (waiting for its thread) and frees its pixels.
+  void StopCapture();
+  // Copies `source` and starts a capture thread that reads its pixels.
+  void StartCapture(const platform::Bitmap* source);
+
+  // Whether the capture has filled `pixels` (read under the lock).
+  bool CaptureDone();
+
+  // ---- The slot's fields.
+  const platform::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
+  platform::Window* window = nullptr;
+  host::BackBufferState* mirrorDc = nullptr;
+  std::int32_t mirrorOn = 0;
+  PictureFile file;
+  // The captured picture: one 0x00BBGGRR colour per pixel (red in the lowest
+  // byte), rows from the top. Complete only while captureDone is 1.
+  std::vector<std::uint32_t> pixels;
+  std::int32_t captureDone = 0;  // guarded by `lock`
+  std::mutex lock;
+  std::thread captureThread;
+  std::unique_ptr<platform::Bitmap> captureCopy;
+  std::int32_t captureDelay = 0;
+
+ private:
+  void CaptureThread();
+  std::atomic<bool> captureStopRequested{false};
+  std::atomic<bool> captureFinished{false};
+};
+
+// The kind of a picture file, from its first 8 bytes (missing bytes count 0).
+PictureKind DetectKind(const std::uint8_t* firstBytes, std::size_t count);
+
+// The drawn size for a requested size (values below 1 keep the proportions of
+// the source size sw x sh).
+void FitSize(int& w, int& h, int sw, int sh);
+
+// Copies `source` scaled to the rectangle (x, y, w, h) of `target`, by the
+// nearest source pixel; clipped to the target. Returns the part of the target
+// that changed (width 0 when none).
+platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& target, int x, int y,
+                           int w, int h);
+
+// Slot indexes and the table of all 258 slots.
+constexpr int GlyphCount = 256;
+constexpr int LcdPanel = 256;
+constexpr int DeviceBody = 257;
+constexpr int PictureCount = 258;
+
+// Constructs the 258 empty slots, in index order (start-up, after the first
+// paint). Reads no file.
+void ConstructPictureTable();
+extern std::unique_ptr<Picture[]> PictureTable;
+
+}  // namespace picture
