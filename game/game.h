@@ -102,3 +102,16 @@ void FinishStage();
 void ShowAverage();
 
 }  // namespace game
+
+// ==== Added by the game rules (stage data, view, movement, scoring) ====
+// Scoring arithmetic, used by FinishStage and ShowAverage and checked by the
+// tests on its own.
+namespace game {
+
+// The score of a stage: SC / S1 x 100 - S2 / 100, rounded down to a tenth.
+double StageScore(double SC, double S1, double S2);
+// The average of the three stage scores, rounded down to a tenth.
+double AverageScore(const double (&stageScores)[3]);
+
+}  // namespace game
+// ==== End of the game rules' additions ====
