@@ -1,0 +1,110 @@
+// The settings file "MORVEX_GLIMTOR_ini.txt": two fields, the window size and
+// the sound switch, read once at start-up. The file is only ever read.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "io/io.h"
+#include "io/settings_reader.h"
+#include "platform/platform.h"
+
+namespace io {
+
+std::uint8_t SoundOn = 0;
+
+namespace {
+
+constexpr char kSettingsFile[] = "MORVEX_GLIMTOR_ini.txt";
+
+// The settings file as a stream of bytes; without a file it has none.
+class SettingsFile : public SettingsBytes {
+ public:
+  // Opens the file for reading only. Anything but a plain file (a directory,
+  // a pipe that could block the start-up, a device) counts as no file.
+  explicit SettingsFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || error) return;
+    file_ = std::fopen(path.c_str(), "rb");
+  }
+  ~SettingsFile() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
+
+  int Next() override {
+    if (file_ == nullptr) return kEnd;
+    const int c = std::fgetc(file_);
+    if (c != EOF) return c;
+    return std::ferror(file_) ? kError : kEnd;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<numtext::Text> ReadTextField(SettingsBytes& bytes) {
+  int c = bytes.Next();
+  while (c == ' ' || c == '\t') c = bytes.Next();
+  if (c == SettingsBytes::kEnd || c == SettingsBytes::kError) return std::nullopt;
+
+  numtext::Text text;
+  auto keep = [&text](int byte) {
+    if (text.size() < kSettingsFieldLimit) text += static_cast<char>(byte);
+  };
+  bool quoted = false;
+  // A byte already read that is to be looked at next: the field's first byte,
+  // and the byte put back after a carriage return that ended nothing.
+  constexpr int kNothing = -3;
+  int pending = c;
+  for (;;) {
+    if (pending != kNothing) {
+      c = pending;
+      pending = kNothing;
+    } else {
+      c = bytes.Next();
+    }
+    if (c == SettingsBytes::kError) return std::nullopt;
+    if (c == SettingsBytes::kEnd || c == 0 || c == '\n') break;
+    if (c == ',' && !quoted) break;
+    if (c == '\r') {
+      const int after = bytes.Next();
+      if (after == SettingsBytes::kError) return std::nullopt;
+      if (after == '\n' || after == SettingsBytes::kEnd) break;
+      keep(c);
+      pending = after;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    keep(c);
+  }
+  return text;
+}
+
+std::uint8_t SettingsByte(const numtext::Text& field) {
+  const double value = numtext::ParseNumber(field);
+  // Whole parts outside int32 (and NaN) count as 0.
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+  // The conversion to an unsigned byte keeps the low 8 bits (modulo 256).
+  return static_cast<std::uint8_t>(numtext::TruncateToInt(value));
+}
+
+int ReadSettings() {
+  numtext::Text first;
+  numtext::Text second;
+  {
+    // Open for reading only, and closed again at the end of this block.
+    SettingsFile file(platform::NativePath(kSettingsFile));
+    if (std::optional<numtext::Text> field = ReadTextField(file)) first = std::move(*field);
+    if (std::optional<numtext::Text> field = ReadTextField(file)) second = std::move(*field);
+  }
+  SoundOn = SettingsByte(second);
+  const std::uint8_t preset = SettingsByte(first);
+  return preset == 1 ? 1 : 0;
+}
+
+}  // namespace io

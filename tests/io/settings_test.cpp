@@ -1,0 +1,203 @@
+// The settings file: what the window size and the sound switch come out as
+// for the files a user may leave beside the program, and for broken ones.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "io/io.h"
+#include "io/settings_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::string_literals::operator""s;
+
+constexpr char kFileName[] = "MORVEX_GLIMTOR_ini.txt";
+
+// Runs each test in a fresh temporary directory and goes back afterwards.
+class SettingsDirectory {
+ public:
+  SettingsDirectory() {
+    home_ = fs::current_path();
+    std::random_device seed;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = fs::temp_directory_path() /
+           ("glimtor-settings-" + std::to_string(seed()) + "-" + std::to_string(now));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  ~SettingsDirectory() {
+    std::error_code error;
+    fs::current_path(home_, error);
+    fs::remove_all(dir_, error);
+  }
+  SettingsDirectory(const SettingsDirectory&) = delete;
+  SettingsDirectory& operator=(const SettingsDirectory&) = delete;
+
+ private:
+  fs::path home_;
+  fs::path dir_;
+};
+
+void WriteFile(const std::string& content) {
+  std::ofstream out(kFileName, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+enum class Kind { File, NoFile, Directory };
+
+struct SettingsCase {
+  const char* name;
+  Kind kind;
+  std::string content;
+  int preset;
+  int sound;  // the byte SoundOn gets
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<SettingsCase> Cases() {
+  return {
+      {"Crlf", Kind::File, "1\r\n1\r\n", 1, 1},
+      {"Lf", Kind::File, "1\n1\n", 1, 1},
+      {"Comma", Kind::File, "1,1", 1, 1},
+      {"CommaWithBlanks", Kind::File, " 1 ,\t1 \r\n", 1, 1},
+      {"SmallWithSound", Kind::File, "0,1", 0, 1},
+      {"LargeWithoutSound", Kind::File, "1\r\n0\r\n", 1, 0},
+      {"NulBetweenFields", Kind::File,
+       "1\0"s
+       "1",
+       1, 1},
+      // The empty line is the second field.
+      {"EmptyLineBetween", Kind::File, "1\r\n\r\n1\r\n", 1, 0},
+      // Quotes stay in the text, so neither value reads as a number.
+      {"Quoted", Kind::File, "\"1\",\"1\"", 0, 0},
+      // Inside quotes a comma does not end the field; a line break does.
+      {"CommaInsideQuotes", Kind::File, "\"1,1\"\r\n1", 0, 1},
+      {"LineBreakInsideQuotes", Kind::File, "\"1\n1", 0, 1},
+      // Lone carriage returns end nothing: the first field is the whole file.
+      {"LoneCrLines", Kind::File, "1\r1\r", 1, 0},
+      {"LoneCrAtEnd", Kind::File, "1\r\n1\r", 1, 1},
+      {"CrCrLf", Kind::File, "1\r\r\n1", 1, 1},
+      {"Utf8Bom", Kind::File,
+       "\xEF\xBB\xBF"
+       "1\r\n1\r\n",
+       0, 1},
+      {"Preset257", Kind::File, "257,0", 1, 0},
+      {"Preset1Point9", Kind::File, "1.9,0", 1, 0},
+      {"PresetMinus1", Kind::File, "-1,0", 0, 0},
+      {"Preset2", Kind::File, "2,1", 0, 1},
+      {"Preset255", Kind::File, "255,1", 0, 1},
+      {"Preset256", Kind::File, "256,1", 0, 1},
+      {"PresetHex", Kind::File, "&H101,1", 1, 1},
+      {"PresetExponentIgnored", Kind::File, "1e5,1", 1, 1},
+      // Low 8 bits of an int32: -2147483647 is 0x80000001.
+      {"PresetLowBitsOfNegative", Kind::File, "-2147483647,1", 1, 1},
+      // Outside int32 the value counts as 0, whatever its low bits.
+      {"PresetOutsideInt32", Kind::File, "4294967297,1", 0, 1},
+      // Sound is on for any byte but 0.
+      {"SoundMinus1", Kind::File, "0,-1", 0, 255},
+      {"Sound257", Kind::File, "0,257", 0, 1},
+      {"Sound256", Kind::File, "0,256", 0, 0},
+      {"SoundHalf", Kind::File, "0,0.5", 0, 0},
+      {"SoundWord", Kind::File, "1,on", 1, 0},
+      {"OneField", Kind::File, "1", 1, 0},
+      {"OnlyBlanks", Kind::File, "  \t ", 0, 0},
+      {"EmptyFile", Kind::File, "", 0, 0},
+      // Long fields are read to their end, so the next field is still found.
+      {"HugeBlankTail", Kind::File, "1" + std::string(1 << 20, ' ') + "\r\n1", 1, 1},
+      {"HugeNumber", Kind::File, "1" + std::string(1 << 20, '0') + "\n1", 0, 1},
+      {"HugeQuotedField", Kind::File, "\"" + std::string(1 << 20, ',') + "\",1", 0, 1},
+      {"BinaryJunk", Kind::File, "\x01\x80\xff,\x00\x7f\r\r\n\x1a\xfe"s, 0, 0},
+      {"NoFile", Kind::NoFile, "", 0, 0},
+      {"DirectoryWithTheName", Kind::Directory, "", 0, 0},
+  };
+}
+
+class ReadSettingsTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ReadSettingsTest, PresetAndSound) {
+  const SettingsCase& c = GetParam();
+  SettingsDirectory dir;
+  if (c.kind == Kind::File) WriteFile(c.content);
+  if (c.kind == Kind::Directory) fs::create_directory(kFileName);
+
+  io::SoundOn = 77;
+  EXPECT_EQ(io::ReadSettings(), c.preset);
+  EXPECT_EQ(io::SoundOn, c.sound);
+  // The file is only read.
+  if (c.kind == Kind::File) {
+    EXPECT_EQ(fs::file_size(kFileName), c.content.size());
+  } else {
+    EXPECT_EQ(fs::exists(kFileName), c.kind == Kind::Directory);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<SettingsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Bytes from a script, ending in the end of the file or a read error.
+class ScriptBytes : public io::SettingsBytes {
+ public:
+  ScriptBytes(std::string bytes, int last) : bytes_(std::move(bytes)), last_(last) {}
+  int Next() override {
+    if (pos_ < bytes_.size()) return static_cast<unsigned char>(bytes_[pos_++]);
+    return last_;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  int last_;
+};
+
+using Field = std::optional<numtext::Text>;
+
+TEST(ReadTextField, FieldsInTurn) {
+  ScriptBytes bytes(" a b ,\t\"x,y\"\r\nc\rd\r\n\r\n", io::SettingsBytes::kEnd);
+  EXPECT_EQ(io::ReadTextField(bytes), Field("a b "));
+  EXPECT_EQ(io::ReadTextField(bytes), Field("\"x,y\""));
+  EXPECT_EQ(io::ReadTextField(bytes), Field("c\rd"));
+  EXPECT_EQ(io::ReadTextField(bytes), Field(""));
+  EXPECT_EQ(io::ReadTextField(bytes), std::nullopt);
+  EXPECT_EQ(io::ReadTextField(bytes), std::nullopt);
+}
+
+TEST(ReadTextField, ReadErrors) {
+  const struct {
+    const char* bytes;
+    Field field;
+  } cases[] = {
+      {"", std::nullopt},      // before the field
+      {"  ", std::nullopt},    // among the blanks in front
+      {"12", std::nullopt},    // within the field
+      {"12\r", std::nullopt},  // right after a carriage return
+      {"12,", Field("12")},    // after the field has ended
+  };
+  for (const auto& c : cases) {
+    ScriptBytes bytes(c.bytes, io::SettingsBytes::kError);
+    EXPECT_EQ(io::ReadTextField(bytes), c.field) << "bytes \"" << c.bytes << "\"";
+  }
+}
+
+TEST(ReadTextField, LongFieldIsCutButReadToItsEnd) {
+  ScriptBytes bytes(std::string(3 * io::kSettingsFieldLimit, '7') + ",5", io::SettingsBytes::kEnd);
+  EXPECT_EQ(io::ReadTextField(bytes), Field(std::string(io::kSettingsFieldLimit, '7')));
+  EXPECT_EQ(io::ReadTextField(bytes), Field("5"));
+}
+
+}  // namespace
