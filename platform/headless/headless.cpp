@@ -75,6 +75,7 @@ struct World {
   std::vector<MessageBox> boxes;
   std::vector<SleepRecord> sleeps;
   std::int64_t yields = 0;
+  void (*yieldHook)() = nullptr;
 
   // The window thread has handled every event and waits for the next.
   bool WindowIdle() const {
@@ -332,6 +333,12 @@ std::int64_t YieldCount() {
   return w.yields;
 }
 
+void OnYield(void (*hook)()) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.yieldHook = hook;
+}
+
 }  // namespace headless
 
 // ---------------------------------------------------------------------------
@@ -366,8 +373,10 @@ void SleepMs(int ms) {
   if (w.ended) headless::Park(lock);
   const bool game = std::this_thread::get_id() == w.gameThread;
   if (ms <= 0) {
-    if (game) ++w.yields;
+    ++w.yields;
+    void (*hook)() = w.yieldHook;
     lock.unlock();
+    if (hook != nullptr) hook();
     std::this_thread::yield();
     return;
   }

@@ -111,14 +111,19 @@ struct MessageBox {
 };
 std::vector<MessageBox> MessageBoxes();
 
-// Sleeps of the game thread so far, in order, as (start, ms); sleeps of 0 ms
-// (yields) are counted but not listed.
+// Sleeps of the game thread so far, in order, as (start, ms). Sleeps of 0 ms
+// (yields) of any thread are counted but not listed.
 struct SleepRecord {
   std::int64_t start = 0;
   int ms = 0;
 };
 std::vector<SleepRecord> Sleeps();
 std::int64_t YieldCount();
+
+// Calls `hook` on the yielding thread at every sleep of 0 ms (a yield), before
+// it yields; null removes it. The dots of a line yield one by one, so a test
+// can see each dot as it is drawn.
+void OnYield(void (*hook)());
 
 // The length in milliseconds of the default beep played for a file that
 // cannot be played.

@@ -1,0 +1,69 @@
+// Pixel capture on the slot's own thread.
+#include <gtest/gtest.h>
+
+#include "picture/picture.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+void WaitForCapture(picture::Picture& slot) {
+  while (!slot.CaptureDone()) std::this_thread::yield();
+}
+
+TEST(Capture, ReadsEveryPixelAsAColourValue) {
+  fixtures::TempDir dir;
+  std::vector<std::uint32_t> pixels(64);
+  for (int i = 0; i < 64; ++i) pixels[i] = std::uint32_t(i) << 16 | 0x0000AA11;  // red = i
+  fixtures::WriteFile("p.g_", fixtures::Bmp(8, 8, pixels));
+  picture::Picture slot;
+  ASSERT_EQ(slot.LoadFromFile("p.g_"), 1);
+  WaitForCapture(slot);
+  ASSERT_EQ(slot.pixels.size(), 64u);
+  for (int i = 0; i < 64; ++i) {
+    // Red in the lowest byte, then green, then blue.
+    EXPECT_EQ(slot.pixels[i], std::uint32_t(0x0011AA00 | i)) << i;
+  }
+  EXPECT_EQ(slot.captureCopy, nullptr);  // the copy is gone once the capture is done
+}
+
+TEST(Capture, NegativeDelayStartsNoCapture) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile("p.g_", fixtures::SolidBmp(8, 8, 1));
+  picture::Picture slot;
+  EXPECT_EQ(slot.SetCaptureDelay(-1), 1);  // never loaded: no thread runs
+  ASSERT_EQ(slot.LoadFromFile("p.g_"), 1);
+  EXPECT_FALSE(slot.captureThread.joinable());
+  EXPECT_TRUE(slot.pixels.empty());
+  EXPECT_FALSE(slot.CaptureDone());
+}
+
+TEST(Capture, RunningCaptureRefusesANewDelayAndASecondLoadReplacesIt) {
+  fixtures::TempDir dir;
+  // 2000 rows at 5 ms each: the capture runs for seconds unless stopped.
+  fixtures::WriteFile("tall.g_", fixtures::SolidBmp(1, 2000, 1));
+  fixtures::WriteFile("small.g_", fixtures::SolidBmp(2, 2, 2));
+  picture::Picture slot;
+  ASSERT_EQ(slot.SetCaptureDelay(5), 1);
+  ASSERT_EQ(slot.LoadFromFile("tall.g_"), 1);
+  EXPECT_EQ(slot.SetCaptureDelay(-1), 0);
+  EXPECT_EQ(slot.captureDelay, 5);
+
+  ASSERT_EQ(slot.LoadFromFile("small.g_"), 1);  // stops the first capture at its next row
+  WaitForCapture(slot);
+  EXPECT_EQ(slot.pixels, std::vector<std::uint32_t>(4, 0x00020000));
+  EXPECT_EQ(slot.SetCaptureDelay(-1), 1);
+}
+
+TEST(Capture, FailedSecondLoadKeepsTheFirstCapture) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile("p.g_", fixtures::SolidBmp(2, 2, 3));
+  fixtures::WriteFile("bad.g_", {0x42, 0x4D, 0, 0});
+  picture::Picture slot;
+  ASSERT_EQ(slot.LoadFromFile("p.g_"), 1);
+  WaitForCapture(slot);
+  EXPECT_EQ(slot.LoadFromFile("bad.g_"), 0);
+  EXPECT_TRUE(slot.CaptureDone());
+  EXPECT_EQ(slot.pixels.size(), 4u);
+}
+
+}  // namespace
