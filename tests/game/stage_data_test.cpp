@@ -61,6 +61,9 @@ struct StageCase {
   int openCells;
   int route;
 };
+void PrintTo(const StageCase& c, std::ostream* os) {
+  *os << "stage " << c.stage;
+}
 
 class StageDataTest : public ::testing::TestWithParam<StageCase> {};
 

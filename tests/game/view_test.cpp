@@ -2,10 +2,14 @@
 // distance to the wall ahead and the resulting four lines of glyph codes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
+#include "picture/picture.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,6 +51,9 @@ struct ViewCase {
   double A1, B1, D;
   Lines lines;
 };
+void PrintTo(const ViewCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ComposeViewTest : public ::testing::TestWithParam<ViewCase> {};
 
@@ -191,6 +198,9 @@ struct PatternCase {
   Lines left;   // columns 0-2 of rows 0-3
   Lines right;  // columns 5-7 of rows 0-3
 };
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << "pattern " << c.index;
+}
 
 class SidePatternTest : public ::testing::TestWithParam<PatternCase> {};
 
@@ -256,6 +266,66 @@ TEST(SidePatternIndexTest, ASideOffTheRowCountsAsPatternZero) {
   EXPECT_EQ(game::Game.CA, "");
   EXPECT_EQ(game::Game.A1, 0);
   EXPECT_EQ(game::Game.B1, 7);
+}
+
+// ShowView on the headless backend, with empty picture slots so that the
+// drawing itself does nothing: the pauses tell whether the picture slid in.
+struct ShownView {
+  const char* name;
+  std::vector<int> pauses;  // the game thread's sleeps during ShowView, in ms
+  bool previousViewKept;    // PreviousView holds the lines just shown
+  bool mapDotMoved;         // MapX, MapY are the player's cell
+};
+std::vector<ShownView> shownViews;
+std::atomic<bool> viewsDone{false};
+
+void Show(const char* name, double key, double r, game::Axis axis) {
+  game::GameState& g = game::Game;
+  g.K2 = key;
+  g.R = r;
+  g.S = r > 0 ? 1 : -1;
+  game::ComposeView(axis);
+  const std::size_t first = headless::Sleeps().size();
+  game::ShowView();
+  ShownView v{name, {}, true, g.MapX == g.X && g.MapY == g.Y};
+  const std::vector<headless::SleepRecord> sleeps = headless::Sleeps();
+  for (std::size_t i = first; i < sleeps.size(); ++i) v.pauses.push_back(sleeps[i].ms);
+  for (int j = 0; j < 4; ++j) v.previousViewKept &= g.PreviousView[j] == g.ViewLines[j];
+  shownViews.push_back(v);
+}
+
+void PlayViews() {
+  picture::ConstructPictureTable();
+  game::GameState& g = game::Game;
+  LoadStage(1);
+  game::BuildViewPieces();
+  g.X = g.Y = g.MapX = g.MapY = 2;
+  Show("FirstView", 0, 3, game::Axis::Y);
+  g.TurnMarker = " >";
+  Show("TurnRight", 6, 1, game::Axis::X);
+  g.X = 3;
+  Show("StepForward", 8, 1, game::Axis::X);
+  g.TurnMarker = "< ";
+  Show("TurnLeft", 4, 3, game::Axis::Y);
+  g.Y = 3;
+  Show("StepBack", 2, 3, game::Axis::Y);
+  viewsDone = true;
+  for (;;) platform::SleepMs(1000);
+}
+
+TEST(ShowViewTest, SlidesInEightFramesOnlyAfterATurn) {
+  headless::Start(PlayViews);
+  ASSERT_TRUE(headless::RunUntil(60000));
+  ASSERT_TRUE(viewsDone);
+  const std::vector<int> slide(8, 40);
+  const std::vector<std::vector<int>> expected = {{}, slide, {}, slide, {}};
+  ASSERT_EQ(shownViews.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(shownViews[i].name);
+    EXPECT_EQ(shownViews[i].pauses, expected[i]);
+    EXPECT_TRUE(shownViews[i].previousViewKept);
+    EXPECT_TRUE(shownViews[i].mapDotMoved);
+  }
 }
 
 }  // namespace
