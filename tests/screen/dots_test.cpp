@@ -34,7 +34,7 @@ void SeeDot() {
   drawn.push_back({-1, -1});  // a yield with no dot
 }
 
-std::vector<Dot> Run(double x1, double y1, double x2, double y2) {
+std::vector<Dot> DotsOf(double x1, double y1, double x2, double y2) {
   drawn.clear();
   screen::DrawLine(x1, y1, x2, y2);
   return drawn;
@@ -79,7 +79,7 @@ TEST(DrawLine, DrawsItsDotsInOrderAndTheEndPointAgain) {
       {"a shallow slope", 68, 20, 79, 20, Then(Range(68, 20, 79, 20), {79, 20})},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.x1, c.y1, c.x2, c.y2), c.dots) << c.name;
+    EXPECT_EQ(DotsOf(c.x1, c.y1, c.x2, c.y2), c.dots) << c.name;
   }
   headless::OnYield(nullptr);
 }
@@ -87,7 +87,7 @@ TEST(DrawLine, DrawsItsDotsInOrderAndTheEndPointAgain) {
 TEST(PlotDot, BoundsApplyToTheUnroundedValues) {
   solid_glyphs::Table table;
   headless::OnYield(SeeDot);
-  for (const Dot outside : std::vector<std::pair<double, double>>{
+  for (const auto& outside : std::vector<std::pair<double, double>>{
            {159.5, 0}, {0, 31.5}, {-0.5, 0}, {0, -0.1}, {160, 0}}) {
     drawn.clear();
     screen::PlotDot(outside.first, outside.second, 1);

@@ -33,7 +33,11 @@ TEST(PrintText, MovesTheCursorByItsRules) {
       {"an empty text moves nothing, even with a line break", 7, 2, "", 1, 7, 2},
       {"code 13 at row 3 stays in row 3", 6, 3, "\r", 0, 0, 3},
       {"code 13 moves to the next row's start", 6, 1, "AB\rC", 0, 1, 2},
-      {"codes below 32 other than 13 are skipped", 0, 0, std::string("A\x01\x1f\x00B", 5), 0, 2, 0},
+      {"codes below 32 other than 13 are skipped", 0, 0,
+       std::string("A\x01\x1f\x00"
+                   "B",
+                   5),
+       0, 2, 0},
       {"a column past the row wraps after one character", 25, 0, "A", 0, 0, 1},
       {"a line break wraps to the given column", 19, 0, "A", 3, 0, 2},
   };

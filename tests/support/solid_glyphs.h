@@ -39,6 +39,12 @@ class Table {
       fixtures::WriteFile(name, fixtures::SolidBmp(32, 32, GlyphColour(code)));
       Load(code, name.c_str());
     }
+    // Captures yield after every row; let them finish before the test looks
+    // at yields of its own.
+    for (int slot = 0; slot < picture::PictureCount; ++slot) {
+      picture::Picture& p = picture::PictureTable[slot];
+      while (p.bitmap != nullptr && !p.CaptureDone()) std::this_thread::yield();
+    }
   }
   ~Table() { host::PromptWindow = nullptr; }
 
