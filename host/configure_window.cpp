@@ -4,6 +4,20 @@
 
 namespace host {
 
+namespace {
+
+// The window's small icon, 16 x 16, made by the asset generator.
+const std::uint32_t SmallIconPixels[16 * 16] = {
+#include "small_icon.inc"
+};
+
+platform::Bitmap SmallIcon() {
+  return {16, 16,
+          std::vector<std::uint32_t>(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
+}
+
+}  // namespace
+
 platform::Size PresetOuterSize(int windowPreset) {
   if (windowPreset == 1) return {1290, 589};
   return {890, 359};
@@ -12,6 +26,7 @@ platform::Size PresetOuterSize(int windowPreset) {
 void ConfigureWindow(const numtext::Text& caption) {
   platform::Window* window = PromptWindow;
   platform::SetCaption(window, caption.c_str());
+  platform::SetSmallIcon(window, SmallIcon());
   platform::SetFixedFrame(window);
   const platform::Size size = PresetOuterSize(io::ReadSettings());
   platform::SetOuterGeometry(window, 0, 0, size.width, size.height);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev)
-test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils clang
+test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps clang
                libclang-rt-14-dev desktop-file-utils)
 
 wanted=("${build_packages[@]}")

@@ -1,0 +1,99 @@
+// Reads the pocket screen out of a screenshot of the real window, as the
+// whole-program tests read it out of the headless window.
+//
+//   screen_text SHOT.xwd CLIENT_X CLIENT_Y [X,Y ...]
+//
+// SHOT.xwd is a screenshot of the root window (`xwd -root -silent`); the
+// client area's top-left corner lies at (CLIENT_X, CLIENT_Y) on the screen.
+// Prints the four text rows ('?' for a cell that shows no glyph), then the
+// view area as codes, then "dot X,Y = 1|0|-1" for each dot asked for. The
+// glyph pictures are read from res/chr in the current folder.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+std::uint32_t Be32(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// The part of a 24-bit TrueColor XWD screenshot (24 or 32 bits a pixel) that the client area
+// covers, as a bitmap of 0x00RRGGBB.
+bool ReadXwd(const char* path, int x0, int y0, platform::Bitmap& out) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  if (b.size() < 100) return false;
+  const std::uint32_t headerSize = Be32(&b[0]);
+  const int width = int(Be32(&b[16])), height = int(Be32(&b[20]));
+  const std::uint32_t byteOrder = Be32(&b[28]);
+  const std::uint32_t bitsPerPixel = Be32(&b[44]);
+  const std::uint32_t bytesPerLine = Be32(&b[48]);
+  const std::uint32_t colours = Be32(&b[76]);
+  if (bitsPerPixel != 32 && bitsPerPixel != 24) return false;
+  const std::size_t bytesPerPixel = bitsPerPixel / 8;
+  const std::size_t data = headerSize + std::size_t(colours) * 12;
+  out.width = 1000;
+  out.height = 300;
+  out.pixels.assign(std::size_t(out.width) * out.height, 0);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = x0 + x, sy = y0 + y;
+      if (sx >= width || sy >= height) continue;
+      const std::size_t at =
+          data + std::size_t(sy) * bytesPerLine + std::size_t(sx) * bytesPerPixel;
+      if (at + bytesPerPixel > b.size()) return false;
+      const unsigned char* p = &b[at];
+      // Red in bits 16-23 (the masks of a 24-bit TrueColor screen).
+      const unsigned char* last = p + bytesPerPixel - 3;
+      const std::uint32_t v = byteOrder == 0 ? (p[0] | (p[1] << 8) | (p[2] << 16))
+                                             : ((last[0] << 16) | (last[1] << 8) | last[2]);
+      out.pixels[std::size_t(y) * out.width + x] = v & 0xFFFFFF;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s SHOT.xwd CLIENT_X CLIENT_Y [X,Y ...]\n", argv[0]);
+    return 2;
+  }
+  picture::ConstructPictureTable();
+  for (int code = 0; code < 256; ++code) {
+    char name[] = "res\\chr\\c000.g_";
+    name[9] = char('0' + code / 100);
+    name[10] = char('0' + code / 10 % 10);
+    name[11] = char('0' + code % 10);
+    picture::PictureTable[code].LoadFromFile(name);
+  }
+  platform::Bitmap shown;
+  if (!ReadXwd(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), shown)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  for (int row = 0; row < 4; ++row) {
+    std::printf("row%d: %s\n", row, screen_reader::ReadRow(shown, row).c_str());
+  }
+  for (int row = 0; row < 4; ++row) {
+    std::printf("view%d:", row);
+    for (const int code : screen_reader::ReadCodes(shown, row, 0, 7)) std::printf(" %d", code);
+    std::printf("\n");
+  }
+  for (int i = 4; i < argc; ++i) {
+    int x = 0, y = 0;
+    if (std::sscanf(argv[i], "%d,%d", &x, &y) == 2) {
+      std::printf("dot %d,%d = %d\n", x, y, screen_reader::ReadDot(shown, x, y));
+    }
+  }
+  return 0;
+}
