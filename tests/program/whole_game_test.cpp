@@ -8,10 +8,15 @@
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "tests/support/routes.h"
 #include "tests/support/screen_reader.h"
 
 namespace {
 
+using routes::Cell;
+using routes::Key;
+using routes::Keys;
+using routes::Route;
 using screen_reader::ReadCodes;
 using screen_reader::ReadDot;
 using screen_reader::ReadRow;
@@ -20,70 +25,6 @@ constexpr int Beep = 120;
 constexpr int Pause = 1000;
 constexpr int IdlePoll = 5;
 constexpr int SlideFrame = 40;
-
-struct Cell {
-  int x, y;
-  bool operator==(const Cell&) const = default;
-  bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y < o.y; }
-};
-
-// The maze of stage `stage` (1-3) as the program holds it.
-bool Open(int stage, Cell c) {
-  const numtext::Text& row = game::DataList.items[15 * (stage - 1) + c.y];
-  return c.x >= 0 && c.x < int(row.size()) && row[std::size_t(c.x)] == ' ';
-}
-
-// A shortest route from `from` to the goal (11, 11), found by a search of
-// our own, as the cells after `from`.
-std::vector<Cell> Route(int stage, Cell from) {
-  std::map<Cell, Cell> cameFrom;
-  std::deque<Cell> queue = {from};
-  cameFrom[from] = from;
-  while (!queue.empty()) {
-    const Cell c = queue.front();
-    queue.pop_front();
-    for (const Cell step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
-      const Cell n{c.x + step.x, c.y + step.y};
-      if (Open(stage, n) && !cameFrom.count(n)) {
-        cameFrom[n] = c;
-        queue.push_back(n);
-      }
-    }
-  }
-  std::vector<Cell> route;
-  for (Cell c{11, 11}; !(c == from); c = cameFrom.at(c)) route.insert(route.begin(), c);
-  return route;
-}
-
-// One key of a route, and the cell and facing after it.
-struct Key {
-  int vk;
-  Cell at;
-  Cell facing;
-};
-
-// The keys that walk `route` from `from` facing `facing`: 8 ahead, 2 back,
-// 4 or 6 to turn first. Larger Y is "up", so the left of (dx, dy) is (-dy, dx).
-std::vector<Key> Keys(Cell from, Cell facing, const std::vector<Cell>& route) {
-  std::vector<Key> keys;
-  Cell at = from;
-  for (const Cell next : route) {
-    const Cell step{next.x - at.x, next.y - at.y};
-    const Cell left{-facing.y, facing.x};
-    if (step == facing) {
-      keys.push_back({platform::KeyDigit0 + 8, next, facing});
-    } else if (step == Cell{-facing.x, -facing.y}) {
-      keys.push_back({platform::KeyDigit0 + 2, next, facing});
-    } else {
-      facing = step;
-      keys.push_back(
-          {step == left ? platform::KeyDigit0 + 4 : platform::KeyDigit0 + 6, at, facing});
-      keys.push_back({platform::KeyDigit0 + 8, next, facing});
-    }
-    at = next;
-  }
-  return keys;
-}
 
 // The map dot of cell c.
 bool MapDotLit(const platform::Bitmap& shown, Cell c) {
