@@ -1,0 +1,68 @@
+# Shell helpers for tests of the real program in a real window, sourced by
+# the scripts beside it. They expect $screen_text (the screen_text tool) and
+# run it in $screen_folder (default: the current folder), which must hold
+# res/; they set $window and $pid.
+
+shot=$(mktemp /tmp/glimtor-shot.XXXXXX)
+pid=""
+window=""
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  rm -f "$shot" "$shot.txt"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$shot.txt" ] && cat "$shot.txt" >&2
+  exit 1
+}
+
+# Starts a program in the background, in $run_folder (default: the current
+# folder), and waits for its window.
+start_program() {
+  (cd "${run_folder:-.}" && exec "$@") &
+  pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^MORVEX GLIMTOR$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "no window captioned MORVEX GLIMTOR"
+}
+
+# The screen as text, read from a fresh screenshot; extra arguments X,Y ask
+# for dots.
+look() {
+  xwd -root -silent >"$shot" || return 1
+  local geometry x y
+  geometry=$(xwininfo -id "$window" 2>/dev/null) || return 1
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  (cd "${screen_folder:-.}" && "$screen_text" "$shot" "$x" "$y" "$@") >"$shot.txt"
+}
+
+# Waits up to $1 seconds until the screen shows a line matching $2.
+wait_screen() {
+  local seconds=$1 pattern=$2
+  shift 2
+  for _ in $(seq $((seconds * 10))); do
+    look "$@" && grep -qE "$pattern" "$shot.txt" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Closes the window as its close button does and expects exit code 0.
+close_and_expect_exit_0() {
+  wmctrl -c 'MORVEX GLIMTOR' || fail "wmctrl could not close the window"
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+  local code=0
+  wait "$pid" || code=$?
+  pid=""
+  [ "$code" -eq 0 ] || fail "exit code $code"
+}
