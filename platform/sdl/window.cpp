@@ -132,30 +132,40 @@ void WaitForGeometry(Window* window, int x, int y, int width, int height) {
   }
 }
 
-void ApplyOuterGeometry(Window* window, int x, int y, int width, int height) {
-  int top, left, bottom, right;
-  FrameBorders(window, top, left, bottom, right);
-  const int clientWidth = std::max(1, width - left - right);
-  const int clientHeight = std::max(1, height - top - bottom);
-  const int clientX = x + left;
-  const int clientY = y + top;
+void ApplyClientGeometry(Window* window, int x, int y, int width, int height) {
   // A window that cannot be resized has minimum size = maximum size; move
-  // both out of the way first, in the order that keeps minimum <= maximum.
+  // both along, in the order that keeps minimum <= maximum.
   if (!(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_RESIZABLE)) {
     int maxW = 0, maxH = 0;
     SDL_GetWindowMaximumSize(window->sdl, &maxW, &maxH);
-    if (maxW && maxH && (clientWidth > maxW || clientHeight > maxH)) {
-      SDL_SetWindowMaximumSize(window->sdl, std::max(maxW, clientWidth),
-                               std::max(maxH, clientHeight));
+    if (maxW && maxH && (width > maxW || height > maxH)) {
+      SDL_SetWindowMaximumSize(window->sdl, std::max(maxW, width), std::max(maxH, height));
     }
-    SDL_SetWindowMinimumSize(window->sdl, clientWidth, clientHeight);
-    SDL_SetWindowMaximumSize(window->sdl, clientWidth, clientHeight);
+    SDL_SetWindowMinimumSize(window->sdl, width, height);
+    SDL_SetWindowMaximumSize(window->sdl, width, height);
   }
-  SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
-  // SDL places the client area; the frame's corner lies the borders above
-  // and to the left of it.
-  SDL_SetWindowPosition(window->sdl, clientX, clientY);
-  WaitForGeometry(window, clientX, clientY, clientWidth, clientHeight);
+  SDL_SetWindowSize(window->sdl, width, height);
+  SDL_SetWindowPosition(window->sdl, x, y);
+  WaitForGeometry(window, x, y, width, height);
+}
+
+void ApplyOuterGeometry(Window* window, int x, int y, int width, int height) {
+  int top, left, bottom, right;
+  FrameBorders(window, top, left, bottom, right);
+  // The window manager may still be redrawing the frame for a style change
+  // made just before (a fixed frame loses its resize handles): when the
+  // borders have changed by the time the window has its new geometry, place
+  // it again with the new ones.
+  for (int round = 0; round < 3; ++round) {
+    // SDL places the client area; the frame's corner lies the borders above
+    // and to the left of it.
+    ApplyClientGeometry(window, x + left, y + top, std::max(1, width - left - right),
+                        std::max(1, height - top - bottom));
+    int t = 0, l = 0, b = 0, r = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &t, &l, &b, &r) != 0) break;
+    if (t == top && l == left && b == bottom && r == right) break;
+    top = t, left = l, bottom = b, right = r;
+  }
 }
 
 SDL_Surface* SurfaceOf(const Bitmap& bitmap) {

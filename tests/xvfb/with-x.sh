@@ -19,12 +19,13 @@ if [ $# -eq 0 ]; then
 fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/with-x.XXXXXX") || exit 125
+cmd_pid=""
 xvfb_pid=""
 wm_pid=""
 
 stop() {
   local pid
-  for pid in $wm_pid $xvfb_pid; do
+  for pid in $cmd_pid $wm_pid $xvfb_pid; do
     kill -TERM "$pid" 2>/dev/null || continue
     # Give it a second to go, then insist.
     for _ in $(seq 20); do
@@ -34,6 +35,7 @@ stop() {
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  cmd_pid=""
   wm_pid=""
   xvfb_pid=""
   rm -rf "$workdir"
@@ -84,6 +86,11 @@ if [ "${WITH_X_NO_WM:-0}" != 1 ]; then
   wait_for 10 wmctrl -m || fail "openbox did not come up on $DISPLAY"
 fi
 
-"$@"
+# In the background, so that a signal to this script (a test runner's
+# time-out) is handled at once and ends CMD too; stdin stays CMD's.
+"$@" <&0 &
+cmd_pid=$!
+wait "$cmd_pid"
 rc=$?
+cmd_pid=""
 exit "$rc"
