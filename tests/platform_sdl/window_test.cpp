@@ -257,6 +257,15 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
   const std::string id = ClientId();
   ASSERT_FALSE(id.empty());
   const Geometry client = XGeometry(id);
+  {
+    // A Paint covers the whole client area.
+    std::lock_guard<std::mutex> guard(hostLock);
+    for (const Recorded& r : events) {
+      if (r.event.kind != platform::EventKind::Paint) continue;
+      EXPECT_EQ(Geometry({r.event.area.x, r.event.area.y, r.event.area.width, r.event.area.height}),
+                Geometry({0, 0, client.width, client.height}));
+    }
+  }
 
   // The back buffer shows a pattern in its top-left 200 x 150 pixels; a
   // source of just that size presented over 300 x 200 is black beyond it.
