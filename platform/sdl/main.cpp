@@ -13,6 +13,9 @@
 //   the game window is not repainted while it is open.
 // - The frame size is what the window manager reports; with no window manager
 //   there is no frame and the client area takes the whole outer size.
+// - A fixed frame is asked for, not imposed: the window gets minimum size =
+//   maximum size, and the window manager decides what that means for its
+//   buttons (openbox keeps drawing a maximise button that does nothing).
 #include <SDL.h>
 
 #include <algorithm>
