@@ -27,24 +27,21 @@ void Line(double x1, double y1, double x2, double y2, std::uint8_t lit) {
     PlotDot(x1, y2, lit);
     return;
   }
+  // Along the major axis the line steps one dot at a time; the other
+  // coordinate moves by its share of a step. Exact diagonals go along y.
+  const bool xMajor = std::fabs(dx) > std::fabs(dy);
+  const double major = xMajor ? dx : dy;
+  const double majorStep = major > 0 ? 1 : -1;
+  const double minorStep = (xMajor ? dy : dx) / std::fabs(major);
   double x = x1;
   double y = y1;
-  if (std::fabs(dx) > std::fabs(dy)) {
-    const double sy = dy / std::fabs(dx);
-    const double sx = dx > 0 ? 1 : -1;
-    while (sx > 0 ? x <= x2 : x >= x2) {
-      PlotDot(x, y, lit);
-      y += sy;
-      x += sx;
-    }
-  } else {
-    const double sx = dx / std::fabs(dy);
-    const double sy = dy > 0 ? 1 : -1;
-    while (sy > 0 ? y <= y2 : y >= y2) {
-      PlotDot(x, y, lit);
-      x += sx;
-      y += sy;
-    }
+  double& along = xMajor ? x : y;
+  double& across = xMajor ? y : x;
+  const double end = xMajor ? x2 : y2;
+  while (majorStep > 0 ? along <= end : along >= end) {
+    PlotDot(x, y, lit);
+    across += minorStep;
+    along += majorStep;
   }
   PlotDot(x2, y2, lit);
 }
