@@ -73,8 +73,11 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
   3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
-display_written() { [ -s "$workdir/display" ] && grep -q '^[0-9]' "$workdir/display"; }
-wait_for 10 display_written || fail "Xvfb did not start"
+# Done when the number is there, or when Xvfb has already given up.
+display_written() {
+  grep -q '^[0-9]' "$workdir/display" 2>/dev/null || ! kill -0 "$xvfb_pid" 2>/dev/null
+}
+wait_for 10 display_written && grep -q '^[0-9]' "$workdir/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$workdir/display" | tr -dc 0-9)"
 wait_for 10 xdpyinfo || fail "Xvfb on $DISPLAY does not answer"
 
