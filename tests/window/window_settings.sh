@@ -2,7 +2,7 @@
 # The window's own look and the settings file, in a real window:
 #   window_settings.sh BUILD_FOLDER SCREEN_TEXT AUDIO_RUNS
 # For the large and the small preset and for no settings file: caption,
-# small icon, the outer size (frame included) at the screen's top-left corner,
+# small icon, no maximise, the outer size (frame included) at the screen's top-left corner,
 # no resizing (minimum size = maximum size), and a repaint after minimising
 # and restoring. With sound on, the beeps of a key and a bump reach the audio
 # device in order (SDL's disk audio driver); with sound off nothing does.
@@ -42,6 +42,8 @@ start_with_settings() {
   hints=$(xprop -id "$window" WM_NORMAL_HINTS)
   grep -q "minimum size: $w by $h" <<<"$hints" && grep -q "maximum size: $w by $h" <<<"$hints" ||
     fail "settings '$1': the window can be resized: $hints"
+  xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE &&
+    fail "settings '$1': the window can be maximised"
   xprop -id "$window" WM_NAME | grep -q '"MORVEX GLIMTOR"' || fail "caption"
   xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "no 16 x 16 icon"
 }
