@@ -19,11 +19,11 @@ fail() {
 }
 
 # Starts a program in the background, in $run_folder (default: the current
-# folder), and waits for its window.
+# folder), and waits up to $window_wait_seconds (default 10) for its window.
 start_program() {
   (cd "${run_folder:-.}" && exec "$@") &
   pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq $((${window_wait_seconds:-10} * 10))); do
     window=$(xdotool search --name '^MORVEX GLIMTOR$' 2>/dev/null | head -n1)
     [ -n "$window" ] && return 0
     sleep 0.1
