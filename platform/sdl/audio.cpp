@@ -67,17 +67,18 @@ bool LoadSound(const std::string& path, std::vector<std::int16_t>& samples) {
   if (!ReadFile(path, bytes)) return false;
   SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (src == nullptr) return false;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(src, 1, &spec, &data, &length) == nullptr) return false;
+  if (SDL_LoadWAV_RW(src, 1, &wavFormat, &data, &length) == nullptr) return false;
 
   bool ok = false;
-  const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+  const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
   SDL_AudioCVT cvt{};
-  if (frameBytes > 0 && spec.freq > 0 &&
-      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kRate) >= 0) {
-    const Uint64 maxBytes = Uint64(spec.freq) * kMaxSeconds * Uint64(frameBytes);
+  if (frameBytes > 0 && wavFormat.freq > 0 &&
+      SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 1,
+                        kRate) >= 0) {
+    const Uint64 maxBytes = Uint64(wavFormat.freq) * kMaxSeconds * Uint64(frameBytes);
     const Uint64 inBytes = std::min<Uint64>(length - length % Uint32(frameBytes), maxBytes);
     // The conversion works in place in a buffer len_mult times the input.
     const Uint64 workBytes = inBytes * Uint64(std::max(cvt.len_mult, 1));
