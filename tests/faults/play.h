@@ -1,0 +1,146 @@
+// What every fault case checks: the program, started in a folder laid out
+// for the case, reaches the title, passes it with Enter and plays stage 1 to
+// its goal with whatever loaded; closing it then ends it with code 0.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "game/game.h"
+#include "host/host.h"
+#include "io/io.h"
+#include "picture/picture.h"
+#include "platform/headless/headless.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/routes.h"
+#include "tests/support/screen_reader.h"
+
+namespace faults {
+
+namespace fs = std::filesystem;
+
+// Copies the good res/ folder of the build into the current folder.
+inline void CopyGoodFiles() {
+  fs::copy(GLIMTOR_RES_DIR, "res", fs::copy_options::recursive);
+}
+
+// The file of picture slot `slot`, relative to the current folder.
+inline std::string SlotFile(int slot) {
+  if (slot == picture::DeviceBody) return "res/chr/MORVEX.g_";
+  char name[32];
+  std::snprintf(name, sizeof name, "res/chr/c%03d.g_", slot);
+  return name;
+}
+
+// Replaces `path` with an entry that is no readable file.
+enum class Entry { Directory, Fifo, ReadError, DanglingLink, LinkLoop };
+inline void MakeEntry(const std::string& path, Entry entry) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+  fs::create_directories(fs::path(path).parent_path().empty() ? fs::path(".")
+                                                              : fs::path(path).parent_path());
+  switch (entry) {
+    case Entry::Directory:
+      fs::create_directory(path);
+      break;
+    case Entry::Fifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      break;
+    case Entry::ReadError:
+      // A regular file whose first read fails (page 0 of the process's own
+      // memory is never mapped), so reading fails even for root.
+      fs::create_symlink("/proc/self/mem", path);
+      break;
+    case Entry::DanglingLink:
+      fs::create_symlink("no-such-file-anywhere", path);
+      break;
+    case Entry::LinkLoop:
+      fs::create_symlink(fs::path(path).filename(), path);
+      break;
+  }
+}
+
+// Peak resident memory of this process so far, in MiB.
+inline long PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+// No case may take more than this much memory at its peak: the largest
+// picture the game accepts costs a few copies of 64 MiB while it loads, and a
+// sanitizer build adds its own. Anything unbounded goes far past it.
+constexpr long PeakLimitMiB = 1536;
+
+// Expects row `row` to show `text`, except in the cells of codes in `broken`,
+// whose glyphs did not load and so show whatever lay beneath.
+inline void ExpectRow(const platform::Bitmap& shown, int row, int column, const std::string& text,
+                      const std::set<int>& broken) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int code = std::uint8_t(text[i]);
+    if (broken.count(code) != 0) continue;
+    EXPECT_EQ(screen_reader::ReadCell(shown, column + int(i), row), code)
+        << "row " << row << " column " << column + int(i) << " ('" << text[i] << "')";
+  }
+}
+
+// The slots that hold no drawable picture after start-up.
+inline std::set<int> EmptySlots() {
+  std::set<int> empty;
+  for (int slot = 0; slot < picture::PictureCount; ++slot) {
+    if (picture::PictureTable[slot].bitmap == nullptr) empty.insert(slot);
+  }
+  return empty;
+}
+
+// Starts the program in the current folder and runs it to the title's wait
+// for Enter.
+inline void StartToTitle(const headless::Options& options = {}) {
+  headless::Start(game::MainSequence, options);
+  ASSERT_TRUE(headless::RunUntilSleep(1, 60000)) << "the title's wait for Enter never came";
+}
+
+// From the title, through stage 1 along a shortest route to its goal; then
+// the window is closed. `broken` lists the glyph codes whose pictures did not
+// load (or loaded as something else), so their cells are not read.
+inline void PlayFromTitle(const std::set<int>& broken) {
+  platform::Bitmap shown = headless::WindowPixels();
+  ExpectRow(shown, 1, 5, "GLIMTOR", broken);
+  ExpectRow(shown, 3, 2, "PUSH [Enter] KEY", broken);
+
+  headless::TapKey(platform::KeyEnter);
+  ASSERT_TRUE(headless::RunUntilSleep(1000)) << "no stage banner";
+  ExpectRow(headless::WindowPixels(), 1, 5, "STAGE 1", broken);
+
+  // Every key of a shortest route, each taken as soon as the game polls.
+  for (const routes::Key& k : routes::ShortestKeys(1)) headless::TapKey(k.vk);
+  // In steps shorter than the goal's fanfare, so that its moment is seen.
+  for (int step = 0; step < 40000 && game::Game.X + game::Game.Y != 22; ++step) {
+    ASSERT_TRUE(headless::RunFor(500));
+  }
+  ASSERT_EQ(game::Game.X + game::Game.Y, 22) << "the goal was never reached";
+  EXPECT_EQ(headless::PendingTaps(), 0);
+  EXPECT_EQ(game::Game.StageScores[0], 100);
+  shown = headless::WindowPixels();
+  ExpectRow(shown, 0, 9, "GOAL!", broken);
+  ExpectRow(shown, 2, 11, "100", broken);
+
+  headless::CloseWindow();
+  EXPECT_FALSE(headless::RunFor(10));
+  EXPECT_EQ(headless::ExitCode(), 0);
+  EXPECT_LT(PeakMiB(), PeakLimitMiB);
+}
+
+}  // namespace faults

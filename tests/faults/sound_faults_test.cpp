@@ -1,0 +1,114 @@
+// Broken sound files and no audio device, with sound switched on: every beep
+// that cannot be played from its file is the default beep, and the game
+// plays on at the same pace.
+#include <functional>
+
+#include "tests/faults/play.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Entry;
+using fixtures::Bytes;
+
+// A RIFF WAVE file of 16-bit mono at 8000 Hz claiming `dataBytes` of sound
+// and holding `held` of them.
+Bytes Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::size_t held) {
+  Bytes b = {'R', 'I', 'F', 'F'};
+  fixtures::Put32(b, 36 + dataBytes);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  fixtures::Put32(b, 16);
+  fixtures::Put16(b, 1);
+  fixtures::Put16(b, 1);
+  fixtures::Put32(b, 8000);
+  fixtures::Put32(b, byteRate);
+  fixtures::Put16(b, 2);
+  fixtures::Put16(b, 16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  fixtures::Put32(b, dataBytes);
+  b.resize(b.size() + held, 0);
+  return b;
+}
+
+Bytes Cut(Bytes b, std::size_t size) {
+  b.resize(std::min(size, b.size()));
+  return b;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& path)> lay;
+  bool fromFile = false;  // the file plays (as far as it goes)
+};
+
+std::function<void(const std::string&)> Fixed(Bytes bytes) {
+  return [bytes](const std::string& path) { fixtures::WriteFile(path, bytes); };
+}
+std::function<void(const std::string&)> Make(Entry entry) {
+  return [entry](const std::string& path) { faults::MakeEntry(path, entry); };
+}
+
+const Case Cases[] = {
+    {"missing", [](const std::string& path) { fs::remove(path); }},
+    {"empty", Fixed({})},
+    {"text", Fixed({'b', 'e', 'e', 'p', '\n'})},
+    {"riff_but_not_wave", Fixed({'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '})},
+    {"header_cut", Fixed(Cut(Wav(1600, 16000, 1600), 20))},
+    {"zero_byte_rate", Fixed(Wav(1600, 0, 1600))},
+    {"no_data_chunk", Fixed(Cut(Wav(0, 16000, 0), 36))},
+    {"huge_length_claim", Fixed(Wav(0xFFFFFFF0u, 1, 64)), true},
+    {"directory", Make(Entry::Directory)},
+    {"fifo", Make(Entry::Fifo)},
+    {"read_error", Make(Entry::ReadError)},
+};
+
+// Cases show as their names in test output.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SoundFault : public testing::TestWithParam<Case> {};
+
+TEST_P(SoundFault, BeepsPlayOnAtTheirPace) {
+  const Case& c = GetParam();
+  fixtures::TempDir folder;
+  faults::CopyGoodFiles();
+  fixtures::WriteFile("MORVEX_GLIMTOR_ini.txt", {'0', '\n', '1', '\n'});
+  for (const char* file : {"res/sound/beep0.wav", "res/sound/beep1.wav"}) c.lay(file);
+
+  faults::StartToTitle();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(io::SoundOn, 1);
+  faults::PlayFromTitle({});
+  const std::vector<headless::Sound> sounds = headless::Sounds();
+  ASSERT_FALSE(sounds.empty());
+  for (const headless::Sound& s : sounds) {
+    EXPECT_EQ(s.fromFile, c.fromFile) << s.path << " at " << s.start;
+    if (!c.fromFile) {
+      EXPECT_EQ(s.length, headless::DefaultBeepMs) << s.path << " at " << s.start;
+    }
+    // No sound holds the game for longer than the longest one ever played.
+    EXPECT_LE(s.length, 30000) << s.path << " at " << s.start;
+  }
+  for (std::size_t i = 1; i < sounds.size(); ++i) {
+    EXPECT_GE(sounds[i].start, sounds[i - 1].start + sounds[i - 1].length) << "sound " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, SoundFault, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(NoAudioDevice, BeepsKeepThePaceAndNothingIsHeard) {
+  fixtures::TempDir folder;
+  faults::CopyGoodFiles();
+  fixtures::WriteFile("MORVEX_GLIMTOR_ini.txt", {'0', ',', '1'});
+  headless::Options options;
+  options.audioDevice = false;
+  faults::StartToTitle(options);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(io::SoundOn, 1);
+  faults::PlayFromTitle({});
+  EXPECT_TRUE(headless::Sounds().empty());
+}
+
+}  // namespace
