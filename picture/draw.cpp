@@ -26,17 +26,28 @@ platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& tar
   const int right = int(std::min<long long>(target.width, (long long)x + w));
   const int bottom = int(std::min<long long>(target.height, (long long)y + h));
   if (left >= right || top >= bottom) return {};
-  const bool sameSize = w == source.width && h == source.height;
+  if (w == source.width && h == source.height) {
+    // At its own size (every draw of the game): one block copy per row, with
+    // the row pointers kept at hand, since a glyph is only 32 rows of 128 bytes.
+    const std::size_t sourceStride = std::size_t(source.width);
+    const std::size_t targetStride = std::size_t(target.width);
+    const std::size_t rowBytes = std::size_t(right - left) * sizeof(std::uint32_t);
+    const std::uint32_t* from =
+        source.pixels.data() + std::size_t(top - y) * sourceStride + std::size_t(left - x);
+    std::uint32_t* to = target.pixels.data() + std::size_t(top) * targetStride + std::size_t(left);
+    for (int rows = bottom - top; rows > 0; --rows) {
+      std::memcpy(to, from, rowBytes);
+      from += sourceStride;
+      to += targetStride;
+    }
+    return {left, top, right - left, bottom - top};
+  }
   for (int ty = top; ty < bottom; ++ty) {
-    const int sy = sameSize ? ty - y : int((long long)(ty - y) * source.height / h);
+    const int sy = int((long long)(ty - y) * source.height / h);
     const std::uint32_t* from = &source.pixels[std::size_t(sy) * source.width];
     std::uint32_t* to = &target.pixels[std::size_t(ty) * target.width];
-    if (sameSize) {
-      std::memcpy(to + left, from + (left - x), std::size_t(right - left) * sizeof(std::uint32_t));
-    } else {
-      for (int tx = left; tx < right; ++tx) {
-        to[tx] = from[(long long)(tx - x) * source.width / w];
-      }
+    for (int tx = left; tx < right; ++tx) {
+      to[tx] = from[(long long)(tx - x) * source.width / w];
     }
   }
   return {left, top, right - left, bottom - top};

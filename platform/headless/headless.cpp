@@ -6,17 +6,17 @@
 //   test reads. The window has no frame, so its outer size is its client size.
 // - Nothing is heard: a beep is recorded and takes its length on the virtual
 //   clock. Sleeps of the game thread take no real time at all.
-// - One program runs per process; after it has ended the game and window
-//   threads stop for good at their next call into the platform.
+// - One program runs per process; after it has ended every thread that calls
+//   into the platform stops there for good.
 #include "platform/headless/headless.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -37,7 +37,14 @@ constexpr std::uint32_t CoveredColour = 0x00FF00FF;
 
 struct World {
   std::mutex m;
-  std::condition_variable cv;
+  // Each waiting party has a condition of its own, so that a change wakes only
+  // a thread that may go on because of it: the game thread (its clock), the
+  // window thread (its events) and the test (a settled moment). Threads
+  // parked at the end wait on the fourth.
+  std::condition_variable gameCv;
+  std::condition_variable windowCv;
+  std::condition_variable testCv;
+  std::condition_variable parkCv;
   Options options;
   bool started = false;
 
@@ -55,7 +62,19 @@ struct World {
   bool windowThreadStarted = false;
   bool windowThreadWaiting = false;
   std::deque<Event> events;
-  bool wakePending = false;
+  // Written under `m`; PostWake reads it without the lock first, so that the
+  // draws after the first of a batch cost no lock here.
+  std::atomic<bool> wakePending{false};
+  // Wakes of the running game thread that no thread has been woken for yet.
+  // While the window shows what the BackBuffer holds (it has not been
+  // covered), presenting late shows the same pixels as presenting at once, so
+  // such a Wake waits until the test may look (or another event comes) and
+  // then presents everything drawn meanwhile in one go. Once the window has
+  // been covered, every batch of drawing is presented before the game's clock
+  // moves on, as a window thread that is never late would.
+  bool deferredWake = false;
+  bool windowNudgeDue = false;
+  bool everCovered = false;
 
   // The window.
   platform::Window handle;
@@ -82,6 +101,8 @@ struct World {
   bool WindowIdle() const {
     return !windowThreadStarted || (windowThreadWaiting && events.empty());
   }
+  // ... and no Wake waits to be handed to it.
+  bool WindowUpToDate() const { return WindowIdle() && !deferredWake; }
 };
 
 // Made once and never destroyed, so that threads parked in it at the end of
@@ -94,7 +115,44 @@ World& TheWorld() {
 // Blocks the calling thread for good: the program has ended.
 [[noreturn]] void Park(std::unique_lock<std::mutex>& lock) {
   World& w = TheWorld();
-  for (;;) w.cv.wait(lock);
+  for (;;) w.parkCv.wait(lock);
+}
+
+// Whether the test may look now: the game thread waits past the allowed
+// moment (or at a requested sleep), and the window thread is idle with
+// everything presented.
+bool Settled(const World& w) {
+  if (w.ended) return true;
+  return w.gameBlocked && (w.stoppedAtSleep || w.gameWake > w.limit) && w.WindowUpToDate();
+}
+
+// Wakes the test when the moment it waits for has come.
+void NotifyTestIfSettled(World& w) {
+  if (Settled(w)) w.testCv.notify_all();
+}
+
+// The program has ended: every waiting thread looks again.
+void NotifyAll(World& w) {
+  w.gameCv.notify_all();
+  w.windowCv.notify_all();
+  w.testCv.notify_all();
+}
+
+// Hands a Wake held back to the window thread.
+void HandOverDeferredWake(World& w) {
+  if (!w.deferredWake) return;
+  w.deferredWake = false;
+  Event e;
+  e.kind = EventKind::Wake;
+  w.events.push_back(e);
+  w.windowNudgeDue = false;
+  w.windowCv.notify_one();
+}
+
+// The game thread waits where the test may look: the window thread presents
+// what was held back.
+void PrepareToSettle(World& w) {
+  if (w.gameBlocked && (w.stoppedAtSleep || w.gameWake > w.limit)) HandOverDeferredWake(w);
 }
 
 void Resize(Bitmap& b, int width, int height, std::uint32_t colour) {
@@ -104,8 +162,10 @@ void Resize(Bitmap& b, int width, int height, std::uint32_t colour) {
 }
 
 void PushEvent(World& w, const Event& e) {
+  HandOverDeferredWake(w);  // events stay in the order they were posted
   w.events.push_back(e);
-  w.cv.notify_all();
+  w.windowNudgeDue = false;
+  w.windowCv.notify_one();
 }
 
 Event WholeClientPaint(const World& w) {
@@ -128,26 +188,21 @@ void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
   if (w.stopAtSleepMs == ms) w.stoppedAtSleep = true;
   w.gameBlocked = true;
   w.gameWake = wake;
-  w.cv.notify_all();
-  w.cv.wait(lock,
-            [&] { return w.ended || (!w.stoppedAtSleep && wake <= w.limit && w.WindowIdle()); });
+  if (w.windowNudgeDue) {
+    w.windowNudgeDue = false;
+    w.windowCv.notify_one();
+  }
+  PrepareToSettle(w);
+  NotifyTestIfSettled(w);
+  w.gameCv.wait(
+      lock, [&] { return w.ended || (!w.stoppedAtSleep && wake <= w.limit && w.WindowIdle()); });
   if (w.ended) Park(lock);
   w.now = wake;
   w.gameBlocked = false;
 }
 
-// Whether the test may look now: the game thread waits past the allowed
-// moment (or at a requested sleep), and the window thread is idle.
-bool Settled(const World& w) {
-  if (w.ended) return true;
-  return w.gameBlocked && (w.stoppedAtSleep || w.gameWake > w.limit) && w.WindowIdle();
-}
-
 // Reads the length of a WAV file in milliseconds from its header.
 bool WavLengthMs(const std::string& path, std::int64_t& ms) {
-  // Anything but a regular file (a pipe would block the open) cannot play.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   auto le32 = [](const unsigned char* p) {
@@ -171,11 +226,7 @@ bool WavLengthMs(const std::string& path, std::int64_t& ms) {
       byteRate = le32(fmt + 8);
       if (std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
     } else if (std::equal(h, h + 4, "data")) {
-      // Only the sound that is there plays, whatever the header claims.
-      const long here = std::ftell(f);
-      const bool ends = here >= 0 && std::fseek(f, 0, SEEK_END) == 0;
-      const long end = ends ? std::ftell(f) : here;
-      dataBytes = std::min<std::uint32_t>(size, std::uint32_t(std::max(end - here, 0L)));
+      dataBytes = size;
       haveData = true;
     } else if (std::fseek(f, long(size + (size & 1)), SEEK_CUR) != 0) {
       break;
@@ -184,8 +235,6 @@ bool WavLengthMs(const std::string& path, std::int64_t& ms) {
   std::fclose(f);
   if (!ok || !haveData || byteRate == 0) return false;
   ms = (std::int64_t(dataBytes) * 1000 + byteRate / 2) / byteRate;
-  // The SDL backend cuts every sound at 30 seconds.
-  ms = std::min<std::int64_t>(ms, 30000);
   return true;
 }
 
@@ -225,8 +274,9 @@ bool RunUntil(std::int64_t moment) {
   w.stopAtSleepMs = -1;
   w.stoppedAtSleep = false;
   w.limit = std::max(moment, w.now);
-  w.cv.notify_all();
-  w.cv.wait(lock, [&] { return Settled(w); });
+  PrepareToSettle(w);
+  w.gameCv.notify_one();
+  w.testCv.wait(lock, [&] { return Settled(w); });
   if (!w.ended) w.now = std::max(w.now, w.limit);
   return !w.ended;
 }
@@ -241,8 +291,9 @@ bool RunUntilSleep(int ms, std::int64_t limitMs) {
   w.stopAtSleepMs = ms;
   w.stoppedAtSleep = false;
   w.limit = w.now + limitMs;
-  w.cv.notify_all();
-  w.cv.wait(lock, [&] { return Settled(w); });
+  PrepareToSettle(w);
+  w.gameCv.notify_one();
+  w.testCv.wait(lock, [&] { return Settled(w); });
   const bool found = w.stoppedAtSleep && !w.ended;
   w.stopAtSleepMs = -1;
   if (!found && !w.ended) w.now = std::max(w.now, w.limit);
@@ -292,6 +343,8 @@ void ExposeWindow() {
 void CoverWindow() {
   World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
+  HandOverDeferredWake(w);
+  w.everCovered = true;
   std::fill(w.client.pixels.begin(), w.client.pixels.end(), CoveredColour);
 }
 
@@ -363,8 +416,8 @@ int RunProgram(void (*mainSequence)()) {
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
   w.limit = INT64_MAX;
-  w.cv.notify_all();
-  w.cv.wait(lock, [&] { return w.ended; });
+  w.gameCv.notify_one();
+  w.testCv.wait(lock, [&] { return w.ended; });
   return w.exitCode;
 }
 
@@ -380,17 +433,16 @@ void StartWindowThread(void (*windowThread)()) {
 void SleepMs(int ms) {
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
+  if (w.ended) headless::Park(lock);
   const bool game = std::this_thread::get_id() == w.gameThread;
-  // After the end only the game thread stops for good. A capture thread
-  // still running goes on to its next stop check, so that destroying its
-  // slot (the test process's own exit) can join it.
-  if (w.ended && game) headless::Park(lock);
   if (ms <= 0) {
     ++w.yields;
     void (*hook)() = w.yieldHook;
     lock.unlock();
     if (hook != nullptr) hook();
-    std::this_thread::yield();
+    // The window thread goes by the virtual clock, not by the game thread's
+    // time slices, so the game thread has nothing to hand over by yielding.
+    if (!game) std::this_thread::yield();
     return;
   }
   if (!game) {
@@ -409,7 +461,7 @@ void EndProcess(int code) {
     w.ended = true;
     w.exitCode = code;
   }
-  w.cv.notify_all();
+  NotifyAll(w);
   headless::Park(lock);
 }
 
@@ -453,8 +505,12 @@ Event WaitEvent(Window*) {
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
   w.windowThreadWaiting = true;
-  w.cv.notify_all();
-  w.cv.wait(lock, [&] { return w.ended || !w.events.empty(); });
+  if (w.events.empty()) {
+    // Idle: the game's clock may move on, and the test may look.
+    w.gameCv.notify_one();
+    NotifyTestIfSettled(w);
+  }
+  w.windowCv.wait(lock, [&] { return w.ended || !w.events.empty(); });
   if (w.ended) headless::Park(lock);
   w.windowThreadWaiting = false;
   const Event e = w.events.front();
@@ -466,9 +522,25 @@ Event WaitEvent(Window*) {
 
 void PostWake(Window*) {
   headless::World& w = TheWorld();
+  // A Wake still pending covers this draw too: the window thread clears the
+  // flag before it takes the BackBuffer's dirty part, so a draw that still
+  // sees the flag set is presented by the pending Wake.
+  if (w.wakePending.load()) return;
   std::lock_guard<std::mutex> lock(w.m);
-  if (w.wakePending) return;
-  w.wakePending = true;
+  if (w.wakePending.load()) return;
+  w.wakePending.store(true);
+  if (std::this_thread::get_id() == w.gameThread && !w.gameBlocked) {
+    if (!w.everCovered) {
+      w.deferredWake = true;
+    } else {
+      // Presented before the game's clock moves on.
+      Event e;
+      e.kind = EventKind::Wake;
+      w.events.push_back(e);
+      w.windowNudgeDue = true;
+    }
+    return;
+  }
   Event e;
   e.kind = EventKind::Wake;
   headless::PushEvent(w, e);
@@ -483,12 +555,18 @@ void Present(Window*, const Bitmap& source, Rect area) {
   const int top = std::max(area.y, 0);
   const int right = std::min(c.width, area.x + area.width);
   const int bottom = std::min(c.height, area.y + area.height);
+  if (left >= right) return;
+  // Row by row: the part that the source covers is copied, the rest is black.
+  const int coverRight = std::max(left, std::min(right, source.width));
   for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const bool inside = x < source.width && y < source.height;
-      c.pixels[std::size_t(y) * c.width + x] =
-          inside ? source.pixels[std::size_t(y) * source.width + x] : 0;
+    std::uint32_t* to = c.pixels.data() + std::size_t(y) * c.width;
+    int x = left;
+    if (y < source.height) {
+      const std::uint32_t* from = source.pixels.data() + std::size_t(y) * source.width;
+      std::copy(from + left, from + coverRight, to + left);
+      x = coverRight;
     }
+    std::fill(to + x, to + right, 0u);
   }
 }
 
