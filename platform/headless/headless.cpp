@@ -6,8 +6,8 @@
 //   test reads. The window has no frame, so its outer size is its client size.
 // - Nothing is heard: a beep is recorded and takes its length on the virtual
 //   clock. Sleeps of the game thread take no real time at all.
-// - One program runs per process; after it has ended every thread that calls
-//   into the platform stops there for good.
+// - One program runs per process; after it has ended the game and window
+//   threads stop for good at their next call into the platform.
 #include "platform/headless/headless.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -203,6 +204,9 @@ void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
 
 // Reads the length of a WAV file in milliseconds from its header.
 bool WavLengthMs(const std::string& path, std::int64_t& ms) {
+  // Anything but a regular file (a pipe would block the open) cannot play.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   auto le32 = [](const unsigned char* p) {
@@ -226,7 +230,11 @@ bool WavLengthMs(const std::string& path, std::int64_t& ms) {
       byteRate = le32(fmt + 8);
       if (std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
     } else if (std::equal(h, h + 4, "data")) {
-      dataBytes = size;
+      // Only the sound that is there plays, whatever the header claims.
+      const long here = std::ftell(f);
+      const bool ends = here >= 0 && std::fseek(f, 0, SEEK_END) == 0;
+      const long end = ends ? std::ftell(f) : here;
+      dataBytes = std::min<std::uint32_t>(size, std::uint32_t(std::max(end - here, 0L)));
       haveData = true;
     } else if (std::fseek(f, long(size + (size & 1)), SEEK_CUR) != 0) {
       break;
@@ -235,6 +243,8 @@ bool WavLengthMs(const std::string& path, std::int64_t& ms) {
   std::fclose(f);
   if (!ok || !haveData || byteRate == 0) return false;
   ms = (std::int64_t(dataBytes) * 1000 + byteRate / 2) / byteRate;
+  // The SDL backend cuts every sound at 30 seconds.
+  ms = std::min<std::int64_t>(ms, 30000);
   return true;
 }
 
@@ -433,8 +443,11 @@ void StartWindowThread(void (*windowThread)()) {
 void SleepMs(int ms) {
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
-  if (w.ended) headless::Park(lock);
   const bool game = std::this_thread::get_id() == w.gameThread;
+  // After the end only the game thread stops for good. A capture thread
+  // still running goes on to its next stop check, so that destroying its
+  // slot (the test process's own exit) can join it.
+  if (w.ended && game) headless::Park(lock);
   if (ms <= 0) {
     ++w.yields;
     void (*hook)() = w.yieldHook;
