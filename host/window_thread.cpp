@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/host.h"
+#include "host/present_trace.h"
 
 namespace host {
 
@@ -31,6 +32,9 @@ void PaintFromBackBuffer(platform::Window* window, const platform::Rect& area) {
   std::lock_guard<std::mutex> guard(BackBuffer.lock);
   if (!BackBuffer.released && area.width > 0 && area.height > 0) {
     platform::Present(window, BackBuffer.bitmap, area);
+#ifdef GLIMTOR_TRACE_PRESENT
+    trace::PresentFinished(trace::DrawsCopiedLocked(), trace::PresentKind::Paint);
+#endif
   }
 }
 
@@ -41,6 +45,9 @@ void PresentDirty(platform::Window* window) {
   BackBuffer.dirty = {};
   if (!BackBuffer.released && area.width > 0 && area.height > 0) {
     platform::Present(window, BackBuffer.bitmap, area);
+#ifdef GLIMTOR_TRACE_PRESENT
+    trace::PresentFinished(trace::DrawsCopiedLocked(), trace::PresentKind::Dirty);
+#endif
   }
 }
 
@@ -102,6 +109,9 @@ void WindowThread() {
         // Closing destroys the window; its end ends the whole program, the
         // main sequence included, without clean-up.
         ReleaseBackBuffer();
+#ifdef GLIMTOR_TRACE_PRESENT
+        trace::WriteFile();
+#endif
         platform::DestroyMainWindow(window);
         platform::EndProcess(0);
       case platform::EventKind::KeyDown:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/present_trace.h"
 #include "picture/picture.h"
 
 namespace picture {
@@ -70,12 +71,22 @@ int Picture::Draw(int x, int y, int width, int height, std::uint32_t rasterOpera
   }
   // Only an attached slot reaches the window.
   if (window == nullptr || mirrorOn != 1 || mirrorDc == nullptr) return 0;
+#ifdef GLIMTOR_TRACE_PRESENT
+  std::uint64_t traced = 0;
+#endif
   {
     std::lock_guard<std::mutex> guard(mirrorDc->lock);
     if (mirrorDc->released) return 0;
-    host::AddDirtyLocked(StretchCopy(*bitmap, mirrorDc->bitmap, x, y, width, height));
+    const platform::Rect changed = StretchCopy(*bitmap, mirrorDc->bitmap, x, y, width, height);
+    host::AddDirtyLocked(changed);
+#ifdef GLIMTOR_TRACE_PRESENT
+    traced = host::trace::DrawCopiedLocked(changed);
+#endif
   }
   host::RequestPresent();
+#ifdef GLIMTOR_TRACE_PRESENT
+  host::trace::DrawReturned(traced);
+#endif
   return 1;
 }
 

@@ -1,0 +1,96 @@
+// The records of the present trace (see present_trace.h). Compiled to nothing
+// unless the build defines GLIMTOR_TRACE_PRESENT.
+#include "host/present_trace.h"
+
+#ifdef GLIMTOR_TRACE_PRESENT
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace host::trace {
+
+namespace {
+
+// Room for a long session; draws past it are counted but not recorded. The
+// arrays are reserved, not touched, until records land in them.
+constexpr std::uint64_t MaxDraws = 1u << 21;
+constexpr std::uint64_t MaxPresents = 1u << 20;
+
+struct DrawRecord {
+  std::int64_t returned = 0;  // ns; 0 while the draw has not returned
+  platform::Rect area;
+};
+
+struct PresentRecord {
+  std::uint64_t covered = 0;
+  std::int64_t finished = 0;  // ns
+  PresentKind kind = PresentKind::Dirty;
+};
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Guarded by the BackBuffer's lock (the count and the areas); the return
+// stamps are written by the drawing thread and published through `returned`.
+std::uint64_t drawsCopied = 0;
+std::atomic<std::uint64_t> drawsReturned{0};
+std::unique_ptr<DrawRecord[]> draws;
+// Window thread only.
+std::uint64_t presentCount = 0;
+std::unique_ptr<PresentRecord[]> presents;
+
+}  // namespace
+
+std::uint64_t DrawCopiedLocked(const platform::Rect& area) {
+  if (!draws) draws.reset(new DrawRecord[MaxDraws]);
+  const std::uint64_t number = ++drawsCopied;
+  if (number <= MaxDraws) draws[number - 1].area = area;
+  return number;
+}
+
+std::uint64_t DrawsCopiedLocked() {
+  return drawsCopied;
+}
+
+void DrawReturned(std::uint64_t draw) {
+  if (draw == 0 || draw > MaxDraws) return;
+  draws[draw - 1].returned = NowNs();
+  // Draws return in the order they were numbered (one drawing thread).
+  drawsReturned.store(draw, std::memory_order_release);
+}
+
+void PresentFinished(std::uint64_t covered, PresentKind kind) {
+  const std::int64_t now = NowNs();
+  if (!presents) presents.reset(new PresentRecord[MaxPresents]);
+  if (presentCount < MaxPresents) presents[presentCount++] = {covered, now, kind};
+}
+
+void WriteFile() {
+  const char* name = std::getenv("GLIMTOR_TRACE_FILE");
+  if (name == nullptr || *name == '\0') return;
+  std::FILE* file = std::fopen(name, "w");
+  if (file == nullptr) return;
+  const std::uint64_t returned = drawsReturned.load(std::memory_order_acquire);
+  for (std::uint64_t i = 0; i < returned; ++i) {
+    const DrawRecord& d = draws[i];
+    std::fprintf(file, "draw %llu %lld %d %d %d %d\n", static_cast<unsigned long long>(i + 1),
+                 static_cast<long long>(d.returned), d.area.x, d.area.y, d.area.width,
+                 d.area.height);
+  }
+  for (std::uint64_t i = 0; i < presentCount; ++i) {
+    const PresentRecord& p = presents[i];
+    std::fprintf(file, "present %llu %lld %d\n", static_cast<unsigned long long>(p.covered),
+                 static_cast<long long>(p.finished), static_cast<int>(p.kind));
+  }
+  std::fclose(file);
+}
+
+}  // namespace host::trace
+
+#endif  // GLIMTOR_TRACE_PRESENT
