@@ -8,9 +8,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -66,9 +69,15 @@ bool GifHeaderSizeAllowed(const std::uint8_t* bytes, std::size_t size) {
   for (;;) {
     if (pos >= size) return false;
     const std::uint8_t block = bytes[pos++];
-    if (block == 0x2C) {  // image descriptor: left, top, width, height
-      if (size - pos < 8) return false;
-      return SizeAllowed(Le16(bytes + pos + 4), Le16(bytes + pos + 6));
+    if (block == 0x2C) {  // image descriptor: left, top, width, height, flags
+      if (size - pos < 9 || !SizeAllowed(Le16(bytes + pos + 4), Le16(bytes + pos + 6))) {
+        return false;
+      }
+      // The LZW code size follows the image's own colour table: 2 to 8.
+      const std::uint8_t imageFlags = bytes[pos + 8];
+      std::size_t codeSizeAt = pos + 9;
+      if (imageFlags & 0x80) codeSizeAt += std::size_t(3) << ((imageFlags & 7) + 1);
+      return codeSizeAt < size && bytes[codeSizeAt] >= 2 && bytes[codeSizeAt] <= 8;
     }
     if (block != 0x21) return false;  // the trailer, or not a GIF block at all
     if (++pos >= size) return false;  // extension label
@@ -140,6 +149,147 @@ bool TakeSurface(SDL_Surface* surface, Bitmap& out) {
   return ok;
 }
 
+// A GIF's first image, decoded here: SDL_image's GIF decoder writes past
+// its buffers on some broken files (an LZW code size below 2, an interlaced
+// picture of a few rows), and a picture file is outside input. Colours come
+// from the image's own table, else the global one; an index past the table
+// is black. Data that ends early leaves the rest of the picture at index 0.
+bool DecodeGif(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
+  if (size < 13) return false;
+  std::size_t pos = 13;
+  std::vector<std::uint32_t> palette;
+  auto readTable = [&](std::uint8_t flags) {
+    const std::size_t count = std::size_t(2) << (flags & 7);
+    if (size - pos < 3 * count) return false;
+    palette.resize(count);
+    for (std::size_t i = 0; i < count; ++i, pos += 3) {
+      palette[i] =
+          std::uint32_t(bytes[pos]) << 16 | std::uint32_t(bytes[pos + 1]) << 8 | bytes[pos + 2];
+    }
+    return true;
+  };
+  if ((bytes[10] & 0x80) && !readTable(bytes[10])) return false;
+  for (;;) {  // extensions up to the first image
+    if (pos >= size) return false;
+    const std::uint8_t block = bytes[pos++];
+    if (block == 0x2C) break;
+    if (block != 0x21 || ++pos >= size) return false;
+    for (;;) {
+      if (pos >= size) return false;
+      const std::size_t length = bytes[pos++];
+      if (length == 0) break;
+      if (size - pos < length) return false;
+      pos += length;
+    }
+  }
+  if (size - pos < 9) return false;
+  const int width = int(Le16(bytes + pos + 4));
+  const int height = int(Le16(bytes + pos + 6));
+  const std::uint8_t flags = bytes[pos + 8];
+  pos += 9;
+  if (!SizeAllowed(width, height)) return false;
+  if ((flags & 0x80) && !readTable(flags)) return false;
+  if (pos >= size) return false;
+  const int minimum = bytes[pos++];
+  if (minimum < 2 || minimum > 8) return false;
+
+  try {
+    std::vector<std::uint8_t> data;  // the LZW codes, out of their sub-blocks
+    while (pos < size) {
+      const std::size_t claimed = bytes[pos++];
+      const std::size_t length = std::min<std::size_t>(claimed, size - pos);
+      if (length == 0) break;
+      data.insert(data.end(), bytes + pos, bytes + pos + length);
+      pos += length;
+    }
+
+    const std::size_t total = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint8_t> indexes(total, 0);
+    std::uint16_t prefix[4096];
+    std::uint8_t suffix[4096];
+    std::uint8_t stack[4097];
+    const int clear = 1 << minimum;
+    int codeSize = minimum + 1;
+    int next = clear + 2;
+    int previous = -1;
+    std::uint8_t first = 0;
+    std::size_t written = 0;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    std::size_t at = 0;
+    while (written < total) {
+      while (bitCount < codeSize && at < data.size()) {
+        bits |= std::uint32_t(data[at++]) << bitCount;
+        bitCount += 8;
+      }
+      if (bitCount < codeSize) break;  // the data ends
+      const int code = int(bits & ((1u << codeSize) - 1));
+      bits >>= codeSize;
+      bitCount -= codeSize;
+      if (code == clear) {
+        codeSize = minimum + 1;
+        next = clear + 2;
+        previous = -1;
+        continue;
+      }
+      if (code == clear + 1) break;  // the end code
+      std::size_t depth = 0;
+      int walk = code;
+      if (previous < 0) {
+        if (code > clear) break;  // a string before any was made
+      } else if (code > next || (code == next && next >= 4096)) {
+        break;  // a code not made yet: broken data
+      } else if (code == next) {
+        stack[depth++] = first;  // the previous string and its first byte
+        walk = previous;
+      }
+      while (walk >= clear && depth < 4096) {
+        stack[depth++] = suffix[walk];
+        walk = prefix[walk];
+      }
+      if (walk >= clear) break;  // a loop in broken data
+      stack[depth++] = std::uint8_t(walk);
+      first = std::uint8_t(walk);
+      while (depth > 0 && written < total) indexes[written++] = stack[--depth];
+      if (previous >= 0 && next < 4096) {
+        prefix[next] = std::uint16_t(previous);
+        suffix[next] = first;
+        ++next;
+        if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+      }
+      previous = code;
+    }
+    if (written == 0) return false;
+
+    // Rows in the order the data holds them: interlaced pictures in four
+    // passes (every 8th row from 0, every 8th from 4, every 4th from 2,
+    // every 2nd from 1).
+    std::vector<int> rows;
+    rows.reserve(std::size_t(height));
+    if (flags & 0x40) {
+      for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = start; y < height; y += step) rows.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < height; ++y) rows.push_back(y);
+    }
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.pixels.assign(total, 0);
+    for (std::size_t i = 0; i < total; ++i) {
+      const std::size_t y = std::size_t(rows[i / std::size_t(width)]);
+      const std::uint8_t index = indexes[i];
+      bitmap.pixels[y * std::size_t(width) + i % std::size_t(width)] =
+          index < palette.size() ? palette[index] : 0;
+    }
+    out = std::move(bitmap);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 SDL_RWops* OpenBytes(const std::uint8_t* bytes, std::size_t size) {
   if (bytes == nullptr || size == 0 || size > std::size_t(INT32_MAX)) return nullptr;
   return SDL_RWFromConstMem(bytes, int(size));
@@ -162,18 +312,13 @@ bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
   if (jpeg ? !JpegHeaderSizeAllowed(bytes, size) : !gif || !GifHeaderSizeAllowed(bytes, size)) {
     return false;
   }
+  if (gif) return DecodeGif(bytes, size, out);  // the first frame at its own size
   SDL_RWops* src = OpenBytes(bytes, size);
   if (src == nullptr) return false;
-  SDL_Surface* surface = nullptr;
-  if (jpeg) {
-    // IMG_Init keeps unlocked state; decoding may run on several threads.
-    static std::once_flag jpegReady;
-    std::call_once(jpegReady, [] { IMG_Init(IMG_INIT_JPG); });
-    surface = IMG_LoadJPG_RW(src);
-  } else {
-    // The GIF loader returns the first frame at that frame's size.
-    surface = IMG_LoadGIF_RW(src);
-  }
+  // IMG_Init keeps unlocked state; decoding may run on several threads.
+  static std::once_flag jpegReady;
+  std::call_once(jpegReady, [] { IMG_Init(IMG_INIT_JPG); });
+  SDL_Surface* surface = IMG_LoadJPG_RW(src);
   SDL_RWclose(src);
   return TakeSurface(surface, out);
 }
