@@ -1,7 +1,8 @@
 // Whole games on the headless backend, one after another in one process:
 // every game walks the three stages along shortest routes, with each key
 // pressed as soon as the game polls, and ends on the game-over screen. Prints
-// the CPU time the process spent per game.
+// how many games one CPU second of the whole process (every thread) plays, in
+// the RESULT format of bench_window.
 //
 //   bench_headless_games [GAMES]
 //
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
   const double cpu = ProcessCpuSeconds() - cpuStart;
   const double wall = WallSeconds() - wallStart;
   const double virtualSeconds = double(headless::Now() - virtualStart) / 1000.0 / games;
-  std::printf("games %d cpu_s %.6f wall_s %.6f games_per_cpu_s %.1f virtual_s_per_game %.3f\n",
-              games, cpu, wall, games / cpu, virtualSeconds);
+  const double perCpuSecond = games / cpu;
+  std::printf("DETAIL|whole games, headless|%d games|%.3f CPU s|%.3f wall s|%.1f virtual s each\n",
+              games, cpu, wall, virtualSeconds);
+  std::printf("RESULT|whole games, headless|%.0f games|1 CPU s|%.1f|>= 200|%s\n", perCpuSecond,
+              perCpuSecond, perCpuSecond >= 200 ? "PASS" : "MISS");
   return 0;
 }

@@ -21,6 +21,7 @@
 // and DETAIL lines with what the figures are made of.
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -347,6 +348,17 @@ fs::path WriteScript(const fs::path& folder, const std::vector<int>& keys) {
   return path;
 }
 
+// What a bare loop of `ms` sleeps costs this machine over `seconds`: the
+// floor under any program that polls every `ms`, measured on this thread.
+double SleepLoopCpu(int ms, int seconds) {
+  timespec before{}, after{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  const std::int64_t until = NowNs() + std::int64_t(seconds) * 1'000'000'000;
+  while (NowNs() < until) SleepMs(ms);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  return double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+}
+
 // CPU over `seconds` of a running child, in seconds.
 double CpuOver(const Child& child, int seconds) {
   const double before = CpuSeconds(child.pid);
@@ -456,6 +468,12 @@ int main(int argc, char** argv) {
   // 1. Start-up and the baseline's memory.
   double baselineMs = 0, gameMs = 0, baselineRss = 0;
   StartUp(runs, baselineMs, gameMs, baselineRss);
+
+  // The floor under the two CPU figures: bare loops of the same sleeps.
+  const double floor1 = SleepLoopCpu(1, idleSeconds);
+  const double floor5 = SleepLoopCpu(5, idleSeconds);
+  std::printf("DETAIL|floor: a bare loop of sleeps|1 ms: %.2f%% of a core|5 ms: %.2f%% of a core\n",
+              floor1 / idleSeconds * 100, floor5 / idleSeconds * 100);
 
   // 2. Waiting at the title: CPU, and the peak memory up to there.
   double titleCpu = 0;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Benchmarks, not tests: measures the game and prints every figure with the
+# baseline measured in the same run, the ratio and PASS or MISS against its
+# target. See docs/PERFORMANCE.md for the method.
+#
+#   ./bench.sh            all figures
+#   BENCH_RUNS=N          start-up runs of each program (default 7)
+#   BENCH_IDLE_S=S        seconds of each CPU measurement (default 10)
+#   BENCH_GAMES=N         headless whole games (default 1000)
+#
+# Builds two Release builds: build-bench/ (the normal program) and
+# build-bench-trace/ (draws and presents stamped, GLIMTOR_TRACE_PRESENT).
+# Everything runs on two cores (taskset -c 0,1), the real window under Xvfb
+# with openbox. Exits non-zero only when something could not be measured.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh test
+jobs=$(nproc)
+runs=${BENCH_RUNS:-7}
+idle=${BENCH_IDLE_S:-10}
+games=${BENCH_GAMES:-1000}
+targets=(morvex-glimtor morvex-glimtor-scripted bench_baseline_window bench_window
+         bench_headless_games glimtor_assets)
+
+configure() {
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=OFF -DGLIMTOR_BENCH=ON \
+    -DGLIMTOR_TRACE_PRESENT="$2" >/dev/null
+  cmake --build "$1" -j"$jobs" --target "${targets[@]}" >/dev/null
+}
+echo "Building build-bench/ and build-bench-trace/ (Release)..."
+configure build-bench OFF
+configure build-bench-trace ON
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run=$out/run
+mkdir -p "$run"
+ln -s "$(pwd)/build-bench/res" "$run/res"
+
+echo "Whole games on the headless backend..."
+(cd "$run" && taskset -c 0,1 "$OLDPWD/build-bench/bench/bench_headless_games" "$games") \
+  >"$out/headless.txt"
+
+echo "The real window under Xvfb and openbox (a few minutes)..."
+b=build-bench
+t=build-bench-trace
+taskset -c 0,1 tests/xvfb/with-x.sh "$b/bench/bench_window" \
+  baseline="$b/bench/bench_baseline_window" game="$b/morvex-glimtor" \
+  scripted="$b/bench/morvex-glimtor-scripted" trace_game="$t/morvex-glimtor" \
+  trace_scripted="$t/bench/morvex-glimtor-scripted" res="$b/res" trace_res="$t/res" \
+  runs="$runs" idle_s="$idle" >"$out/window.txt"
+
+echo
+echo "Details:"
+grep -h '^DETAIL|' "$out/window.txt" "$out/headless.txt" | cut -d'|' -f2- | sed 's/|/  /g; s/^/  /'
+echo
+{
+  echo "figure|value|baseline|ratio|target|result"
+  grep -h '^RESULT|' "$out/window.txt" "$out/headless.txt" | cut -d'|' -f2-
+} | column -t -s'|'
