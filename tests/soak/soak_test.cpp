@@ -25,6 +25,17 @@
 #include "tests/support/routes.h"
 #include "tests/support/screen_reader.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef SOAK_UNDER_ADDRESS_SANITIZER
+#define SOAK_UNDER_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 using routes::Cell;
@@ -353,9 +364,13 @@ TEST(Soak, ThousandGamesOfRandomKeys) {
       (long long)(headless::Now() / 1000), residentAtSample, sampleAt, resident, threadsAtSample,
       sampleAt, threads);
   EXPECT_EQ(threads, threadsAtSample);
+#if !SOAK_UNDER_ADDRESS_SANITIZER
   // Flat: a little allocator slack, nothing that grows with the games played.
+  // (AddressSanitizer keeps freed memory in a quarantine that fills as the
+  // games go on, so there the resident size says nothing about the game's.)
   EXPECT_LE(resident - residentAtSample, 2048)
       << "KiB more after " << gameCount - sampleAt << " games";
+#endif
 
   headless::CloseWindow();
   EXPECT_FALSE(headless::RunFor(10));
