@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <thread>
@@ -51,6 +52,9 @@ std::vector<std::int16_t> DefaultBeep() {
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  // Only a regular file: opening a pipe would wait for a writer for ever.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   file.seekg(0, std::ios::end);

@@ -1,0 +1,39 @@
+// The SDL backend's beep with sound files that are no files: each plays the
+// default beep (here in silence, with no audio device) and returns.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/platform.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+TEST(SdlSoundFault, EntriesThatAreNoFilesPlayTheDefaultBeep) {
+  setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);  // no device at all
+  fixtures::TempDir folder;
+  ASSERT_EQ(mkfifo("pipe.wav", 0600), 0);
+  std::filesystem::create_directory("folder.wav");
+  for (const char* path : {"pipe.wav", "folder.wav"}) {
+    SCOPED_TRACE(path);
+    std::atomic<bool> returned{false};
+    std::thread([&returned, path] {
+      platform::PlayWavFile(path);
+      returned = true;
+    }).detach();
+    for (int i = 0; i < 500 && !returned; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!returned) {
+      ADD_FAILURE() << "PlayWavFile never returned";
+      std::_Exit(1);  // the thread is stuck in the open
+    }
+  }
+}
+
+}  // namespace
