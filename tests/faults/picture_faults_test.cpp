@@ -223,6 +223,12 @@ const Case Cases[] = {
     {"gif_data_cut", Fixed(Cut(fixtures::TinyGif(), 40)), Expect::Either},
     {"gif_lzw_noise", Fixed(GifWithNoise()), Expect::Either},
     {"gif_palette_index_out_of_range", Fixed(GifWithIndexOutOfRange()), Expect::Either},
+    {"gif_lzw_code_size_0", Write([](Bytes) {
+       Bytes b = fixtures::TinyGif();
+       b[37] = 0;  // the LZW code size, 2 to 8 in a GIF
+       return b;
+     }),
+     Expect::Empty, PictureKind::Gif},
     // JPEG.
     {"jpeg_signature_only", Fixed({0xFF, 0xD8}), Expect::Empty, PictureKind::Jpeg},
     {"jpeg_cut_before_the_frame", Fixed(Cut(fixtures::TinyJpeg(), 80)), Expect::Empty,
