@@ -116,11 +116,36 @@ bool JpegHeaderSizeAllowed(const std::uint8_t* bytes, std::size_t size) {
   }
 }
 
+// Converts a surface of a format without a palette straight into the
+// bitmap's pixels: no converted surface in between, which for the device
+// picture is a second copy of its megabytes.
+bool ConvertInto(SDL_Surface* surface, Bitmap& out) {
+  if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_MUSTLOCK(surface)) return false;
+  try {
+    Bitmap bitmap;
+    bitmap.width = surface->w;
+    bitmap.height = surface->h;
+    bitmap.pixels.resize(std::size_t(surface->w) * std::size_t(surface->h));
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_XRGB8888, bitmap.pixels.data(),
+                          surface->w * 4) != 0) {
+      return false;
+    }
+    for (std::uint32_t& pixel : bitmap.pixels) pixel &= 0x00FFFFFFu;
+    out = std::move(bitmap);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Copies a decoded surface into `out` as 0x00RRGGBB pixels. Frees `surface`.
 bool TakeSurface(SDL_Surface* surface, Bitmap& out) {
   if (surface == nullptr) return false;
   bool ok = false;
-  if (SizeAllowed(surface->w, surface->h)) {
+  if (SizeAllowed(surface->w, surface->h) && ConvertInto(surface, out)) {
+    ok = true;
+  } else if (SizeAllowed(surface->w, surface->h)) {
     if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_XRGB8888, 0)) {
       if (SDL_LockSurface(rgb) == 0) {
         try {
