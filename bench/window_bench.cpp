@@ -4,7 +4,7 @@
 //
 //   bench_window baseline=PROGRAM game=PROGRAM scripted=PROGRAM
 //                trace_game=PROGRAM trace_scripted=PROGRAM
-//                res=DIR trace_res=DIR [runs=N] [idle_s=S]
+//                res=DIR trace_res=DIR [runs=N] [idle_s=S] [only=startup]
 //
 // Run under an X server with a window manager (bench.sh runs it under
 // tests/xvfb/with-x.sh). The programs:
@@ -117,6 +117,8 @@ int RunCommand(const std::vector<std::string>& argv) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    // Quiet: wmctrl reports a window that went while it was being closed.
+    if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 2);
     std::vector<char*> list;
     for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
     list.push_back(nullptr);
@@ -468,6 +470,11 @@ int main(int argc, char** argv) {
   // 1. Start-up and the baseline's memory.
   double baselineMs = 0, gameMs = 0, baselineRss = 0;
   StartUp(runs, baselineMs, gameMs, baselineRss);
+  if (Arg("only") == "startup") {  // for quick rounds while working on start-up
+    Result("start-up to title presented", Format("%.1f ms", gameMs), Format("%.1f ms", baselineMs),
+           gameMs / baselineMs, "<= 1.3", gameMs / baselineMs <= 1.3);
+    return 0;
+  }
 
   // The floor under the two CPU figures: bare loops of the same sleeps.
   const double floor1 = SleepLoopCpu(1, idleSeconds);
