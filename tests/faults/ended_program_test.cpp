@@ -1,16 +1,21 @@
-// After the window is closed the program has ended, but a test process goes
-// on to its own exit, which destroys the picture slots and so joins their
-// capture threads. A capture still running at the end must get to its next
-// stop check, or that exit never comes.
+// Closing the window in the middle of what the game does. After the window
+// is closed the program has ended, but a test process goes on to its own
+// exit, which destroys the picture slots and so joins their capture threads:
+// a capture still running at the end must get to its next stop check, or
+// that exit never comes. And a close in the middle of a line of dots
+// releases the BackBuffer between two of them: the rest draw nothing.
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "screen/screen.h"
 #include "tests/faults/play.h"
 
 namespace {
 
 std::atomic<bool> holdCaptures{true};
+std::atomic<bool> closeAtADot{false};
+std::atomic<int> dotsBeforeClose{10};
 std::thread::id gameThread;
 
 void Main() {
@@ -22,6 +27,15 @@ void Main() {
 void HoldCaptureThreads() {
   if (std::this_thread::get_id() == gameThread) return;
   while (holdCaptures.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The game thread yields after every dot of a line: at the tenth once armed,
+// the window is closed and the game goes on only when the program has ended.
+void CloseBetweenTwoDots() {
+  if (std::this_thread::get_id() != gameThread || !closeAtADot) return;
+  if (--dotsBeforeClose != 0) return;
+  headless::CloseWindow();
+  while (!headless::Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(ClosedDuringCapture, SlotsCanStillBeDestroyed) {
@@ -55,6 +69,23 @@ TEST(ClosedDuringCapture, SlotsCanStillBeDestroyed) {
     std::fflush(stdout);
     std::_Exit(1);
   }
+}
+
+TEST(ClosedDuringDrawing, TheRestOfTheLineDrawsNothing) {
+  headless::OnYield(CloseBetweenTwoDots);
+  headless::Start(Main);
+  ASSERT_TRUE(headless::RunUntilSleep(1, 60000));  // the title
+  closeAtADot = true;
+  headless::TapKey(platform::KeyEnter);  // the stage's divider is a line of dots
+  EXPECT_FALSE(headless::RunFor(5000));
+  EXPECT_EQ(dotsBeforeClose, 0);
+  EXPECT_EQ(headless::ExitCode(), 0);
+  {
+    std::lock_guard<std::mutex> lock(host::BackBuffer.lock);
+    EXPECT_TRUE(host::BackBuffer.released);
+    EXPECT_TRUE(host::BackBuffer.bitmap.pixels.empty());
+  }
+  EXPECT_EQ(picture::PictureTable[1].DrawAt(screen::ScreenLeft, screen::ScreenTop, 0), 0);
 }
 
 }  // namespace
