@@ -141,6 +141,37 @@ bool JpegHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::in
   return false;
 }
 
+// A progressive JPEG is decoded once per scan, over the whole picture, so a
+// file of a few kilobytes holding thousands of empty scans keeps the decoder
+// busy for minutes. Ordinary pictures have one scan per colour, or about ten
+// when progressive.
+constexpr int MaxJpegScans = 100;
+
+// The number of scans in a JPEG file, counted from its markers: segments are
+// skipped by their length, and the coded data after a scan header runs up to
+// the next 0xFF that is neither a stuffed 0x00, a fill byte nor a restart.
+int JpegScanCount(const std::vector<std::uint8_t>& b) {
+  int scans = 0;
+  std::size_t at = 2;
+  while (at + 1 < b.size()) {
+    if (b[at] != 0xFF) {
+      ++at;
+      continue;
+    }
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 ||
+        marker == 0xD8) {
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) break;  // the end of the picture
+    if (marker == 0xDA) ++scans;
+    if (at + 4 > b.size()) break;
+    at += 2 + Be16(&b[at + 2]);
+  }
+  return scans;
+}
+
 // Decodes a BMP, JPEG or GIF file held in memory, refusing sizes past the cap.
 std::unique_ptr<platform::Bitmap> Decode(PictureKind kind, const std::vector<std::uint8_t>& b) {
   std::int64_t w = 0, h = 0;
@@ -148,6 +179,7 @@ std::unique_ptr<platform::Bitmap> Decode(PictureKind kind, const std::vector<std
                       : kind == PictureKind::Gif ? GifHeaderSize(b, w, h)
                                                  : JpegHeaderSize(b, w, h);
   if (!header || !SizeAllowed(w, h)) return nullptr;
+  if (kind == PictureKind::Jpeg && JpegScanCount(b) > MaxJpegScans) return nullptr;
   std::unique_ptr<platform::Bitmap> out(new (std::nothrow) platform::Bitmap);
   if (!out) return nullptr;
   const bool decoded = kind == PictureKind::Bmp ? platform::DecodeBmp(b.data(), b.size(), *out)

@@ -18,6 +18,7 @@ const int BrokenSlots[] = {1, 'G', 135, picture::LcdPanel, picture::DeviceBody};
 
 enum class Expect {
   Empty,   // the slot holds no drawable picture
+  Loads,   // the slot holds the picture
   Either,  // the decoder may keep what it could read; nothing else matters
 };
 
@@ -140,6 +141,22 @@ Bytes JpegFrame(const std::function<void(Bytes&, std::size_t)>& edit) {
   return b;
 }
 
+// A progressive grey JPEG of 4096 x 4096 whose 20000 scans hold no data:
+// each is still decoded over the whole picture.
+Bytes JpegOfEmptyScans() {
+  Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  b.resize(b.size() + 64, 1);
+  b.insert(b.end(), {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x10, 0x00, 0x10, 0x00, 0x01, 0x01, 0x11, 0x00});
+  b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 1});
+  b.resize(b.size() + 15, 0);
+  b.push_back(0);
+  for (int i = 0; i < 20000; ++i) {
+    b.insert(b.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  }
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
 // A real one-pixel PNG, which the game recognises but never draws.
 const Bytes OnePixelPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
                            0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
@@ -244,6 +261,10 @@ const Case Cases[] = {
      PictureKind::Jpeg},
     {"jpeg_segment_runs_past_the_end", Fixed(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0x4A}),
      Expect::Empty, PictureKind::Jpeg},
+    {"jpeg_of_twenty_thousand_empty_scans", Fixed(JpegOfEmptyScans()), Expect::Empty,
+     PictureKind::Jpeg},
+    {"jpeg_progressive_with_its_ten_scans",
+     Fixed(ReadBytes(GLIMTOR_FUZZ_CORPUS "/picture/jpeg_progressive.g_")), Expect::Loads},
     {"jpeg_ten_components", Fixed(JpegFrame([](Bytes& b, std::size_t at) { b[at + 9] = 10; })),
      Expect::Empty, PictureKind::Jpeg},
     // PNG: recognised by its signature, never drawn.
@@ -284,6 +305,8 @@ TEST_P(PictureFault, ReachesTheTitleAndPlaysOn) {
       EXPECT_EQ(p.bitmap, nullptr) << "slot " << slot;
       EXPECT_EQ(p.mirrorOn, 0) << "slot " << slot;
       EXPECT_EQ(p.file.kind, c.kind) << "slot " << slot;
+    } else if (c.expect == Expect::Loads) {
+      EXPECT_NE(p.bitmap, nullptr) << "slot " << slot;
     } else if (p.bitmap != nullptr) {
       // What a lenient decoder kept is a whole picture within the size cap.
       EXPECT_GT(p.bitmap->width, 0);
