@@ -8,8 +8,10 @@
 // The program runs for real on its own threads. The virtual clock moves in
 // lock step: before the game thread's clock moves on, the window thread has
 // handled every pending event, so what the test reads at a moment of virtual
-// time is exactly what a player would see then. A test runs the program up to
-// a moment with RunUntil and then looks.
+// time is exactly what a player would see then. (While the window has never
+// been covered, the game thread's Wakes wait until the test may look and are
+// then presented at once, which shows the same pixels.) A test runs the
+// program up to a moment with RunUntil and then looks.
 //
 // One program runs per process (a whole-game test is one test process).
 #pragma once
