@@ -57,4 +57,14 @@ echo
 {
   echo "figure|value|baseline|ratio|target|result"
   grep -h '^RESULT|' "$out/window.txt" "$out/headless.txt" | cut -d'|' -f2-
-} | column -t -s'|'
+} | awk -F'|' '
+  { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
+  NF > columns { columns = NF }
+  END {
+    for (r = 1; r <= NR; ++r) {
+      line = ""
+      for (i = 1; i <= columns; ++i) line = line sprintf("%-" width[i] + 2 "s", cell[r, i])
+      sub(/ +$/, "", line)
+      print line
+    }
+  }'
