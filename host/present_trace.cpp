@@ -9,26 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 namespace host::trace {
 
 namespace {
 
-// Room for a long session; draws past it are counted but not recorded. The
-// arrays are reserved, not touched, until records land in them.
+// Room for a long session; draws past it are counted but not recorded.
 constexpr std::uint64_t MaxDraws = 1u << 21;
 constexpr std::uint64_t MaxPresents = 1u << 20;
 
+// Plain records without initializers: the arrays below are made with
+// default-initializing new, which leaves their pages untouched (and so costs
+// neither time nor memory) until a record lands in them.
 struct DrawRecord {
-  std::int64_t returned = 0;  // ns; 0 while the draw has not returned
-  platform::Rect area;
+  std::int64_t returned;  // ns
+  int x, y, width, height;
 };
 
 struct PresentRecord {
-  std::uint64_t covered = 0;
-  std::int64_t finished = 0;  // ns
-  PresentKind kind = PresentKind::Dirty;
+  std::uint64_t covered;
+  std::int64_t finished;  // ns
+  PresentKind kind;
 };
+
+static_assert(std::is_trivially_default_constructible_v<DrawRecord> &&
+              std::is_trivially_default_constructible_v<PresentRecord>);
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -50,7 +56,14 @@ std::unique_ptr<PresentRecord[]> presents;
 std::uint64_t DrawCopiedLocked(const platform::Rect& area) {
   if (!draws) draws.reset(new DrawRecord[MaxDraws]);
   const std::uint64_t number = ++drawsCopied;
-  if (number <= MaxDraws) draws[number - 1].area = area;
+  if (number <= MaxDraws) {
+    DrawRecord& d = draws[number - 1];
+    d.returned = 0;
+    d.x = area.x;
+    d.y = area.y;
+    d.width = area.width;
+    d.height = area.height;
+  }
   return number;
 }
 
@@ -80,8 +93,7 @@ void WriteFile() {
   for (std::uint64_t i = 0; i < returned; ++i) {
     const DrawRecord& d = draws[i];
     std::fprintf(file, "draw %llu %lld %d %d %d %d\n", static_cast<unsigned long long>(i + 1),
-                 static_cast<long long>(d.returned), d.area.x, d.area.y, d.area.width,
-                 d.area.height);
+                 static_cast<long long>(d.returned), d.x, d.y, d.width, d.height);
   }
   for (std::uint64_t i = 0; i < presentCount; ++i) {
     const PresentRecord& p = presents[i];
