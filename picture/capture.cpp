@@ -32,6 +32,10 @@ void Picture::StopCapture() {
   if (captureThread.joinable()) {
     captureStopRequested.store(true, std::memory_order_relaxed);
     captureThread.join();
+    // A thread already past its last stop check has marked its capture done
+    // meanwhile; its pixels go below, so it is not done.
+    std::lock_guard<std::mutex> guard(lock);
+    captureDone = 0;
   }
   captureCopy.reset();
   pixels = {};

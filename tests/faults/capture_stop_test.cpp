@@ -1,0 +1,40 @@
+// Stopping a capture that reads its last row just then: the stop asks the
+// capture thread to end and waits for it, and a thread already past its last
+// stop check ends by marking the capture done. The stop must still leave the
+// slot with no capture: not done, no pixels.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "picture/picture.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+std::atomic<int> rowsRead{0};
+std::atomic<bool> stopping{false};
+
+// The capture yields after each row; after the last it waits until the stop
+// has begun, and a little longer, so that the stop's first step comes first.
+void HoldTheLastRow() {
+  if (++rowsRead != 2) return;
+  while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST(StopCapture, ACaptureEndingDuringTheStopLeavesNoneDone) {
+  headless::OnYield(HoldTheLastRow);
+  const platform::Bitmap picture{1, 2, {0x112233, 0x445566}};
+  picture::Picture slot;
+  slot.StartCapture(&picture);
+  while (rowsRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stopping = true;
+  slot.StopCapture();
+  EXPECT_FALSE(slot.CaptureDone());
+  EXPECT_TRUE(slot.pixels.empty());
+  headless::OnYield(nullptr);
+}
+
+}  // namespace
