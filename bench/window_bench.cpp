@@ -315,9 +315,13 @@ void StartUp(int runs, double& baselineMs, double& gameMs, double& baselineRssKi
       const fs::path tracePath = folder / "trace";
       Child child = Spawn(Arg("trace_game"), folder, {"GLIMTOR_TRACE_FILE=" + tracePath.string()});
       SleepMs(2500);  // far more than the start-up takes; the title waits for Enter
+      const std::int64_t closing = NowNs();
       CloseAndWait(child, GameCaption);
       const Trace trace = ReadTrace(tracePath);
       if (trace.draws.empty()) Fail("the traced game drew nothing");
+      if (closing - trace.draws.back().returned < 1'000'000'000) {
+        Fail("the game was still drawing a second before it was closed");
+      }
       // Everything drawn before the title's wait for Enter: its last draw.
       const Present* shown = trace.PresentOf(trace.draws.back().number);
       if (shown == nullptr) Fail("the title screen was never presented");
