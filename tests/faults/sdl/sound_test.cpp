@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -21,18 +22,21 @@ TEST(SdlSoundFault, EntriesThatAreNoFilesPlayTheDefaultBeep) {
   std::filesystem::create_directory("folder.wav");
   for (const char* path : {"pipe.wav", "folder.wav"}) {
     SCOPED_TRACE(path);
+    // On this thread, the game thread's part; a watchdog ends the process
+    // if the call never returns.
     std::atomic<bool> returned{false};
-    std::thread([&returned, path] {
-      platform::PlayWavFile(path);
-      returned = true;
-    }).detach();
-    for (int i = 0; i < 500 && !returned; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!returned) {
-      ADD_FAILURE() << "PlayWavFile never returned";
-      std::_Exit(1);  // the thread is stuck in the open
-    }
+    std::thread watchdog([&returned, path] {
+      for (int i = 0; i < 500 && !returned; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!returned) {
+        std::fprintf(stderr, "PlayWavFile(%s) never returned\n", path);
+        std::_Exit(1);
+      }
+    });
+    platform::PlayWavFile(path);
+    returned = true;
+    watchdog.join();
   }
 }
 
