@@ -1,7 +1,7 @@
 // The baseline of the start-up and memory figures: a minimal SDL2 program of
 // ours. It opens a window of the game's small size, presents a black frame
 // through the window surface whenever the window is shown or uncovered (as
-// the game paints), and waits for the window to be closed.
+// the game paints), and ends at once when the window is closed.
 //
 // With GLIMTOR_BENCH_FIRST_FRAME naming a file, it writes there the moment
 // (std::chrono::steady_clock, ns) at which its first frame was presented.
@@ -56,7 +56,6 @@ int main(int, char**) {
       }
     }
   }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return 0;
+  // Like the game: the process ends at once when its window is closed.
+  std::_Exit(0);
 }

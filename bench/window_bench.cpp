@@ -105,6 +105,8 @@ Child Spawn(const std::string& name, const fs::path& folder, const std::vector<s
   if (child.pid < 0) Fail("fork failed");
   if (child.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // What the program says goes to a log in its folder.
+    if (std::FILE* log = std::fopen("stderr.log", "w")) dup2(fileno(log), 2);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -156,7 +158,13 @@ void CloseAndWait(Child& child, const char* caption) {
   }
 }
 
+// Removes a run folder; what its program wrote to stderr is shown first.
 void RemoveFolder(const fs::path& folder) {
+  std::ifstream log(folder / "stderr.log");
+  std::string line;
+  if (std::getline(log, line) && !line.empty()) {
+    std::printf("DETAIL|a program said|%s\n", line.c_str());
+  }
   std::error_code error;
   fs::remove_all(folder, error);
 }
