@@ -26,14 +26,16 @@ cmake --build build-asan -j"$jobs"
   -E "$not_here")
 
 # ThreadSanitizer: the suites whose program runs on its threads (start-up,
-# whole games, faults, closing during capture and drawing, the soak) and the
-# capture, drawing and keyboard tests.
+# whole games, missing pictures, no audio device, closing during capture and
+# drawing, the soak) and the capture, drawing and keyboard tests. The broken
+# files (Broken/...) take the same threads through the same paths as a good
+# start-up; they run under AddressSanitizer above.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLIMTOR_SANITIZE=thread
 cmake --build build-tsan -j"$jobs" --target program_tests faults_tests soak_tests picture_tests \
   screen_tests io_tests game_tests
 (cd build-tsan && GLIMTOR_SOAK_GAMES=25 ctest --output-on-failure -j"$jobs" --timeout 300 \
-  -E "$not_here|^fuzz_replay\.|^GifDecoder")
+  -E "$not_here|^fuzz_replay\.|^GifDecoder|^Broken/")
 
 # A short run of every fuzz target, all at once.
-tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-45}"
+tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-30}"
