@@ -6,7 +6,8 @@
 #
 # Run from the build folder (which holds res/) under tests/xvfb/with-x.sh.
 # The trials spread over the phases start-up, title, banner, walking, turning
-# slide, goal fanfare and game-over wait; several run at once. Each close goes
+# slide, goal fanfare and game-over wait; several run at once (CLOSE_PARALLEL,
+# by default three per core and at most 14). Each close goes
 # through the window manager, as the close button does. The time from asking
 # the window manager to the end of the process is measured for each; the test
 # fails on a wrong exit code, on a process that does not end, or on a close
@@ -18,7 +19,10 @@ trials=${2:-50}
 seed=${3:-$(( $(date +%s%N) % 1000000007 ))}
 RANDOM=$((seed % 32768))
 phases=(gameover fanfare startup title banner walking slide)
-parallel=${CLOSE_PARALLEL:-14}
+# Several at once, but not so many that their start-ups crowd the cores: the
+# time measured is the program's, not the machine's queue.
+cores=$(nproc)
+parallel=${CLOSE_PARALLEL:-$((cores * 3 < 14 ? cores * 3 : 14))}
 work=$(mktemp -d "${TMPDIR:-/tmp}/close50.XXXXXX")
 trap 'jobs -pr | xargs -r kill -KILL 2>/dev/null; rm -rf "$work"' EXIT
 echo "close_50: seed $seed, $trials trials (repeat with: $0 $driver $trials $seed)"
