@@ -85,6 +85,10 @@ struct World {
   // The end of the program.
   bool ended = false;
   int exitCode = 0;
+  // The game thread has stopped for good (parked after the end, or its main
+  // sequence returned): from then on nothing of the program runs, and the
+  // test may end its process.
+  bool gameStopped = false;
 
   // Keys held by the test, and taps waiting to be seen.
   std::array<bool, 256> down{};
@@ -116,6 +120,10 @@ World& TheWorld() {
 // Blocks the calling thread for good: the program has ended.
 [[noreturn]] void Park(std::unique_lock<std::mutex>& lock) {
   World& w = TheWorld();
+  if (std::this_thread::get_id() == w.gameThread) {
+    w.gameStopped = true;
+    w.testCv.notify_all();
+  }
   for (;;) w.parkCv.wait(lock);
 }
 
@@ -123,7 +131,9 @@ World& TheWorld() {
 // moment (or at a requested sleep), and the window thread is idle with
 // everything presented.
 bool Settled(const World& w) {
-  if (w.ended) return true;
+  // After the end the game thread may still be drawing into the released
+  // BackBuffer until its next call into the platform; wait for it to stop.
+  if (w.ended) return w.gameStopped || w.gameThread == std::thread::id();
   return w.gameBlocked && (w.stoppedAtSleep || w.gameWake > w.limit) && w.WindowUpToDate();
 }
 
@@ -268,6 +278,9 @@ void Start(void (*mainSequence)(), const Options& options) {
       world.gameThread = std::this_thread::get_id();
     }
     mainSequence();
+    std::lock_guard<std::mutex> lock(world.m);
+    world.gameStopped = true;
+    world.testCv.notify_all();
   });
   game.detach();
 }
