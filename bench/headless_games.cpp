@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/routes.h"
+#include "tests/support/routes.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   // the three stages.
   std::vector<int> keys = {platform::KeyEnter};
   for (int stage = 1; stage <= 3; ++stage) {
-    for (const int key : bench::ShortestKeys(stage)) keys.push_back(key);
+    for (const routes::Key& k : routes::ShortestKeys(stage)) keys.push_back(k.vk);
   }
 
   // One game first, so that start-up and first touches are not counted.

@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/routes.h"
+#include "tests/support/routes.h"
 #include "game/game.h"
 
 namespace {
@@ -350,7 +350,7 @@ void StartUp(int runs, double& baselineMs, double& gameMs, double& baselineRssKi
 std::vector<int> StageScript() {
   game::FillDataList();
   std::vector<int> keys = {platform::KeyEnter};
-  for (const int key : bench::ShortestKeys(1)) keys.push_back(key);
+  for (const routes::Key& k : routes::ShortestKeys(1)) keys.push_back(k.vk);
   return keys;
 }
 
