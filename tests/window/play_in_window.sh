@@ -13,16 +13,15 @@ start_program "$program"
 wait_screen 10 '^row1:      GLIMTOR        $' || fail "no title"
 grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
 
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key Return
+press_key Return
 wait_screen 5 '^row1:      STAGE 1        $' || fail "no STAGE 1 banner after Enter"
 wait_screen 5 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
 # Turn right (toward larger X): the view changes; then one step along X.
-xdotool key Right
+press_key Right
 wait_screen 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "no view after the turn"
-xdotool key 8
+press_key 8
 wait_screen 5 '^dot 70,30 = 1$' 70,30 69,30 || fail "the step did not move the map dot"
 grep -q '^dot 69,30 = 0$' "$shot.txt" || fail "the old map dot is still lit"
 

@@ -31,6 +31,23 @@ start_program() {
   fail "no window captioned MORVEX GLIMTOR"
 }
 
+# Presses a key as a player does: the window has the keyboard focus, and the
+# key stays down for 100 ms. The game polls the keys; a press and release sent
+# in the same instant can fall between two polls on a busy machine.
+press_key() {
+  local focused=""
+  for _ in $(seq 50); do
+    focused=$(xdotool getwindowfocus 2>/dev/null)
+    [ "$focused" = "$window" ] && break
+    xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+    sleep 0.1
+  done
+  [ "$focused" = "$window" ] || fail "the window does not get the keyboard focus"
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
 # The screen as text, read from a fresh screenshot; extra arguments X,Y ask
 # for dots.
 look() {

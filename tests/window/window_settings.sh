@@ -59,10 +59,9 @@ xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$
 sleep 0.3
 wmctrl -i -a "$window"
 wait_screen 5 '^row3:   PUSH \[Enter\] KEY  $' || fail "no repaint after restoring"
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key Return
+press_key Return
 wait_screen 5 '^view0: 135 254 254 254 254 254 254 254$' || fail "no first view"
-xdotool key 8  # the wall ahead: a key beep, then a bump beep
+press_key 8  # the wall ahead: a key beep, then a bump beep
 sleep 1
 close_and_expect_exit_0
 runs=$("$audio_runs" "$run_folder/audio.raw")
@@ -74,10 +73,9 @@ read -r _ _ length1 freq1 <<<"$(sed -n 2p <<<"$runs")"
 
 # Sound off: the same keys play nothing.
 start_with_settings '0,0' 890 359
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key Return
+press_key Return
 wait_screen 5 '^view0: 135 254 254 254 254 254 254 254$' || fail "no first view"
-xdotool key 8
+press_key 8
 sleep 0.6
 close_and_expect_exit_0
 [ -z "$("$audio_runs" "$run_folder/audio.raw")" ] || fail "sound off played something"
