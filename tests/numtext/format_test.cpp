@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 
 #include "numtext/numtext.h"
+#include "tests/numtext/whole_numbers.h"
 
 namespace {
 
@@ -110,13 +110,7 @@ TEST(FormatNumber, ExtremesAreWellFormed) {
 
 // Whole numbers of up to 15 digits print exactly, in plain notation.
 TEST(FormatNumber, WholeNumbersUpToFifteenDigits) {
-  std::mt19937_64 random(20261221);
-  for (int i = 0; i < 20000; ++i) {
-    const int digits = 1 + i % 15;
-    std::int64_t limit = 1;
-    for (int d = 0; d < digits; ++d) limit *= 10;
-    std::int64_t n = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit));
-    if (i % 2) n = -n;
+  for (const std::int64_t n : whole_numbers::Random(20261221, 20000)) {
     ASSERT_EQ(FormatNumber(static_cast<double>(n)), std::to_string(n));
   }
 }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 
 #include "numtext/numtext.h"
+#include "tests/numtext/whole_numbers.h"
 
 namespace {
 
@@ -72,13 +72,7 @@ TEST(ParseNumber, FractionSumOrder) {
 
 // Whole numbers of up to 15 digits come out exact.
 TEST(ParseNumber, WholeNumbersUpToFifteenDigits) {
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 20000; ++i) {
-    const int digits = 1 + i % 15;
-    std::int64_t limit = 1;
-    for (int d = 0; d < digits; ++d) limit *= 10;
-    std::int64_t n = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit));
-    if (i % 2) n = -n;
+  for (const std::int64_t n : whole_numbers::Random(7, 20000)) {
     ASSERT_EQ(ParseNumber(std::to_string(n)), static_cast<double>(n)) << n;
   }
 }

@@ -53,16 +53,7 @@ Bytes GifClaiming(std::uint16_t w, std::uint16_t h) {
 }
 
 Bytes JpegClaiming(std::uint16_t w, std::uint16_t h) {
-  Bytes b = fixtures::TinyJpeg();
-  for (std::size_t i = 0; i + 8 < b.size(); ++i) {
-    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-      b[i + 5] = std::uint8_t(h >> 8);
-      b[i + 6] = std::uint8_t(h);
-      b[i + 7] = std::uint8_t(w >> 8);
-      b[i + 8] = std::uint8_t(w);
-    }
-  }
-  return b;
+  return fixtures::WithJpegSize(fixtures::TinyJpeg(), w, h);
 }
 
 Bytes Truncated(Bytes b, std::size_t size) {

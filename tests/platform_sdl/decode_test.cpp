@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -145,14 +146,6 @@ Bytes MakeJpeg(int width, int height, const std::vector<std::uint32_t>& pixels) 
   return out;
 }
 
-// Offset of the first SOFn segment's marker in a JPEG, or 0.
-std::size_t JpegFrameAt(const Bytes& b) {
-  for (std::size_t i = 2; i + 1 < b.size(); ++i) {
-    if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC1 || b[i + 1] == 0xC2)) return i;
-  }
-  return 0;
-}
-
 // Four colour blocks: the left half red over green, the right half blue
 // over white.
 std::vector<std::uint32_t> Blocks(int width, int height) {
@@ -244,14 +237,8 @@ Bytes BmpClaiming(std::int32_t width, std::int32_t height) {
 }
 
 Bytes JpegClaiming(unsigned width, unsigned height) {
-  Bytes b = MakeJpeg(16, 16, Blocks(16, 16));
-  const std::size_t at = JpegFrameAt(b);
-  if (at == 0) return {};
-  b[at + 5] = std::uint8_t(height >> 8);
-  b[at + 6] = std::uint8_t(height);
-  b[at + 7] = std::uint8_t(width >> 8);
-  b[at + 8] = std::uint8_t(width);
-  return b;
+  return fixtures::WithJpegSize(MakeJpeg(16, 16, Blocks(16, 16)), std::uint16_t(width),
+                                std::uint16_t(height));
 }
 
 Bytes Garbage(Bytes head, std::size_t length) {

@@ -80,6 +80,21 @@ inline Bytes TinyJpeg() {
           0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0x3f, 0xff, 0xd9};
 }
 
+// `jpeg` with the size in its start-of-frame segment changed to w x h (the
+// pixels stay as they are): a header that claims another size.
+inline Bytes WithJpegSize(Bytes jpeg, std::uint16_t w, std::uint16_t h) {
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC1 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = std::uint8_t(h >> 8);
+      jpeg[i + 6] = std::uint8_t(h);
+      jpeg[i + 7] = std::uint8_t(w >> 8);
+      jpeg[i + 8] = std::uint8_t(w);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 // A PNG signature and image header claiming `w` x `h`.
 inline Bytes PngHeader(std::uint32_t w, std::uint32_t h) {
   Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
