@@ -12,8 +12,7 @@ const std::uint32_t SmallIconPixels[16 * 16] = {
 };
 
 platform::Bitmap SmallIcon() {
-  return {16, 16,
-          std::vector<std::uint32_t>(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
+  return {16, 16, platform::Pixels(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
 }
 
 }  // namespace

@@ -14,28 +14,19 @@ BackBufferState BackBuffer;
 
 namespace {
 
-// Creates the BackBuffer: the memory of a bitmap of the screen size. It is
-// only reserved here, so that a failure is known before the window shows;
-// FillBackBuffer makes it black.
+// Creates the BackBuffer: a black bitmap of the screen size. Its memory
+// comes zeroed from the system and is not written here, so only the part
+// that the game draws on ever takes memory.
 bool CreateBackBuffer(platform::Size screen) {
   std::lock_guard<std::mutex> guard(BackBuffer.lock);
   try {
-    BackBuffer.bitmap.pixels.reserve(std::size_t(screen.width) * std::size_t(screen.height));
+    BackBuffer.bitmap.pixels.resize(std::size_t(screen.width) * std::size_t(screen.height));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
-}
-
-// Makes the reserved BackBuffer a black bitmap of the screen size. Called
-// right after the window is shown: touching its megabytes then overlaps the
-// window manager's work of mapping the window, before the first paint. Fits
-// the reserved memory, so it cannot fail.
-void FillBackBuffer(platform::Size screen) {
-  std::lock_guard<std::mutex> guard(BackBuffer.lock);
-  BackBuffer.bitmap.pixels.assign(std::size_t(screen.width) * std::size_t(screen.height), 0u);
   BackBuffer.bitmap.width = screen.width;
   BackBuffer.bitmap.height = screen.height;
+  return true;
 }
 
 // Copies `area` of the BackBuffer onto the window (black beyond it).
@@ -105,7 +96,6 @@ void WindowThread() {
   }
   PromptWindow = window;
   platform::ShowMainWindow(window);
-  FillBackBuffer(screen);
 
   for (;;) {
     const platform::Event event = platform::WaitEvent(window);

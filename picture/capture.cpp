@@ -38,7 +38,7 @@ void Picture::StopCapture() {
     captureDone = 0;
   }
   captureCopy.reset();
-  pixels = {};
+  pixels = platform::Pixels();  // frees the memory too
   bitmap = nullptr;
 }
 
@@ -79,7 +79,7 @@ void Picture::CaptureThread() {
   const int h = copy.height;
   bool filled = true;
   try {
-    pixels.assign(std::size_t(w) * std::size_t(h), 0u);
+    pixels.resize(std::size_t(w) * std::size_t(h));  // zero-filled
   } catch (const std::bad_alloc&) {
     filled = false;  // no array: no pixels are written
   }

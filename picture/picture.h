@@ -83,7 +83,7 @@ class Picture {
   PictureFile file;
   // The captured picture: one 0x00BBGGRR colour per pixel (red in the lowest
   // byte), rows from the top. Complete only while captureDone is 1.
-  std::vector<std::uint32_t> pixels;
+  platform::Pixels pixels;
   std::int32_t captureDone = 0;  // guarded by `lock`
   std::mutex lock;
   std::thread captureThread;

@@ -116,7 +116,7 @@ Bytes Make(const Gif& g) {
 
 // The pixels `g` stands for: rows in file order (interlaced in four passes:
 // every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1).
-std::vector<std::uint32_t> Expected(const Gif& g) {
+platform::Pixels Expected(const Gif& g) {
   std::vector<int> rows;
   if (g.interlaced) {
     for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
@@ -125,7 +125,7 @@ std::vector<std::uint32_t> Expected(const Gif& g) {
   } else {
     for (int y = 0; y < g.height; ++y) rows.push_back(y);
   }
-  std::vector<std::uint32_t> pixels(g.indexes.size());
+  platform::Pixels pixels(g.indexes.size());
   for (std::size_t i = 0; i < g.indexes.size(); ++i) {
     pixels[std::size_t(rows[i / std::size_t(g.width)]) * std::size_t(g.width) +
            i % std::size_t(g.width)] = Colour(g.indexes[i]);
@@ -198,7 +198,7 @@ TEST(GifDecoder, IndexesPastTheTableAreBlack) {
   const Bytes file = Make(g);
   platform::Bitmap got;
   ASSERT_TRUE(platform::DecodePicture(file.data(), file.size(), got));
-  EXPECT_EQ(got.pixels, (std::vector<std::uint32_t>{0x25F45B, 0}));
+  EXPECT_EQ(got.pixels, (platform::Pixels{0x25F45B, 0}));
 }
 
 TEST(GifDecoder, BrokenDataFailsOrStaysWithinThePicture) {

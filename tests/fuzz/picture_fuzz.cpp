@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slot.file.width == slot.bitmap->width && slot.file.height == slot.bitmap->height);
 
     // Drawing at its own size and stretched, partly outside the target.
-    platform::Bitmap target{24, 20, std::vector<std::uint32_t>(24 * 20, 0xABCDEF)};
+    platform::Bitmap target{24, 20, platform::Pixels(24 * 20, 0xABCDEF)};
     const int x = size > 0 ? int(data[size - 1] % 40) - 20 : 0;
     const int y = size > 1 ? int(data[size - 2] % 40) - 20 : 0;
     FUZZ_CHECK(slot.Draw(x, y, 0, 0, 0, &target) == 1);

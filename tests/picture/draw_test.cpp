@@ -24,7 +24,7 @@ TEST(FitSize, RequestedSizesBelowOneKeepTheProportions) {
 }
 
 platform::Bitmap Solid(int w, int h, std::uint32_t colour) {
-  return {w, h, std::vector<std::uint32_t>(std::size_t(w) * h, colour)};
+  return {w, h, platform::Pixels(std::size_t(w) * h, colour)};
 }
 
 int Count(const platform::Bitmap& b, std::uint32_t colour) {
@@ -60,7 +60,7 @@ TEST(StretchCopy, NearestPixel) {
   const platform::Bitmap source = {2, 1, {1, 2}};
   platform::Bitmap target = Solid(4, 2, 0);
   picture::StretchCopy(source, target, 0, 0, 4, 2);
-  EXPECT_EQ(target.pixels, (std::vector<std::uint32_t>{1, 1, 2, 2, 1, 1, 2, 2}));
+  EXPECT_EQ(target.pixels, (platform::Pixels{1, 1, 2, 2, 1, 1, 2, 2}));
 }
 
 class Drawing : public ::testing::Test {

@@ -162,10 +162,9 @@ TEST(LoadFromFile, DecodedPixelsKeepTheirColours) {
   fixtures::WriteFile("gif.g_", fixtures::TinyGif());
   picture::Picture bmp, gif;
   ASSERT_EQ(bmp.LoadFromFile("two.g_"), 1);
-  EXPECT_EQ(bmp.bitmap->pixels, (std::vector<std::uint32_t>{0x00FF0000, 0x000000FF}));
+  EXPECT_EQ(bmp.bitmap->pixels, (platform::Pixels{0x00FF0000, 0x000000FF}));
   ASSERT_EQ(gif.LoadFromFile("gif.g_"), 1);
-  EXPECT_EQ(gif.bitmap->pixels,
-            (std::vector<std::uint32_t>{0x00FF0000, 0x000000FF, 0x000000FF, 0x00FF0000}));
+  EXPECT_EQ(gif.bitmap->pixels, (platform::Pixels{0x00FF0000, 0x000000FF, 0x000000FF, 0x00FF0000}));
 }
 
 TEST(LoadFromFile, SecondLoadDrawsAndCapturesTheSecondPicture) {
@@ -177,7 +176,7 @@ TEST(LoadFromFile, SecondLoadDrawsAndCapturesTheSecondPicture) {
   ASSERT_EQ(slot.LoadFromFile("second.g_"), 1);
   EXPECT_EQ(slot.bitmap->width, 2);
   while (!slot.CaptureDone()) std::this_thread::yield();
-  EXPECT_EQ(slot.pixels, std::vector<std::uint32_t>(10, 0x0000FF00));
+  EXPECT_EQ(slot.pixels, platform::Pixels(10, 0x0000FF00));
 }
 
 }  // namespace
