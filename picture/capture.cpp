@@ -1,6 +1,8 @@
 // Pixel capture: after each successful load a thread of the slot's own reads
-// every pixel of a private copy of the picture into `pixels`, row by row.
+// every pixel of the picture into `pixels`, row by row.
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "picture/picture.h"
 
@@ -16,8 +18,18 @@ std::uint32_t ColourValue(std::uint32_t xrgb) {
 
 }  // namespace
 
+bool CaptureThreadState::Ended() {
+  std::lock_guard<std::mutex> guard(lock);
+  return ended;
+}
+
+void CaptureThreadState::WaitUntilEnded() {
+  std::unique_lock<std::mutex> guard(lock);
+  endedChanged.wait(guard, [this] { return ended; });
+}
+
 int Picture::SetCaptureDelay(std::int32_t delay) {
-  if (captureThread.joinable() && !captureFinished.load(std::memory_order_acquire)) return 0;
+  if (captureThread && !captureThread->Ended()) return 0;
   captureDelay = delay;
   return 1;
 }
@@ -29,9 +41,10 @@ void Picture::StopCapture() {
   }
   // The thread checks for a stop request after every row; it is never killed,
   // so it never leaves the lock or its memory held.
-  if (captureThread.joinable()) {
-    captureStopRequested.store(true, std::memory_order_relaxed);
-    captureThread.join();
+  if (captureThread) {
+    captureThread->stopRequested.store(true, std::memory_order_relaxed);
+    captureThread->WaitUntilEnded();
+    captureThread.reset();
     // A thread already past its last stop check has marked its capture done
     // meanwhile; its pixels go below, so it is not done.
     std::lock_guard<std::mutex> guard(lock);
@@ -42,62 +55,51 @@ void Picture::StopCapture() {
   bitmap = nullptr;
 }
 
-void Picture::StartCapture(const platform::Bitmap* source) {
+void Picture::StartCapture(std::shared_ptr<const platform::Bitmap> source) {
   if (captureDelay < 0 || source == nullptr) return;
-  captureCopy.reset(new (std::nothrow) platform::Bitmap);
-  bool copied = false;
-  if (captureCopy) {
-    try {
-      *captureCopy = *source;
-      copied = true;
-    } catch (const std::bad_alloc&) {
-    }
+  captureCopy = std::move(source);
+  try {
+    captureThread = std::make_shared<CaptureThreadState>();
+    std::thread(&Picture::CaptureThread, this, captureThread).detach();
+  } catch (const std::exception&) {
+    // No memory or no thread to be had: the slot stays without a capture.
+    captureThread.reset();
+    captureCopy.reset();
   }
-  if (!copied) {
-    platform::ShowErrorBox(window, "エラー",
-                           "ピクセル情報の取得に失敗。与えられたHBITMAPが新規DCに結合できない。");
-    // The capture goes on with a copy that holds no picture: black pixels of
-    // the picture's size, or nothing at all when even that cannot be had.
-    if (!captureCopy) return;
-    try {
-      captureCopy->width = source->width;
-      captureCopy->height = source->height;
-      captureCopy->pixels.assign(std::size_t(source->width) * source->height, 0u);
-    } catch (const std::bad_alloc&) {
-      captureCopy.reset();
-      return;
-    }
-  }
-  captureStopRequested.store(false, std::memory_order_relaxed);
-  captureFinished.store(false, std::memory_order_relaxed);
-  captureThread = std::thread(&Picture::CaptureThread, this);
 }
 
-void Picture::CaptureThread() {
-  const platform::Bitmap& copy = *captureCopy;  // set before the thread starts
+void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
+  // Nothing waits for a capture: it takes only time that nothing else wants.
+  platform::LowerThreadPriority();
+  const platform::Bitmap& copy = *slot->captureCopy;  // set before the thread starts
   const int w = copy.width;
   const int h = copy.height;
   bool filled = true;
   try {
-    pixels.resize(std::size_t(w) * std::size_t(h));  // zero-filled
+    slot->pixels.resize(std::size_t(w) * std::size_t(h));  // zero-filled
   } catch (const std::bad_alloc&) {
     filled = false;  // no array: no pixels are written
   }
   for (int y = 0; filled && y < h; ++y) {
     const std::size_t row = std::size_t(y) * w;
-    for (int x = 0; x < w; ++x) pixels[row + x] = ColourValue(copy.pixels[row + x]);
-    if (captureStopRequested.load(std::memory_order_relaxed)) {
+    for (int x = 0; x < w; ++x) slot->pixels[row + x] = ColourValue(copy.pixels[row + x]);
+    if (state->stopRequested.load(std::memory_order_relaxed)) {
       filled = false;
       break;
     }
-    platform::SleepMs(captureDelay);
+    platform::SleepMs(slot->captureDelay);
   }
-  captureCopy.reset();  // the copy has served
+  slot->captureCopy.reset();  // the picture has served
   if (filled) {
-    std::lock_guard<std::mutex> guard(lock);
-    captureDone = 1;
+    std::lock_guard<std::mutex> guard(slot->lock);
+    slot->captureDone = 1;
   }
-  captureFinished.store(true, std::memory_order_release);
+  // The last touch of the slot is above: once ended, the slot may go.
+  {
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->ended = true;
+  }
+  state->endedChanged.notify_all();
 }
 
 bool Picture::CaptureDone() {
@@ -106,9 +108,9 @@ bool Picture::CaptureDone() {
 }
 
 Picture::~Picture() {
-  if (captureThread.joinable()) {
-    captureStopRequested.store(true, std::memory_order_relaxed);
-    captureThread.join();
+  if (captureThread) {
+    captureThread->stopRequested.store(true, std::memory_order_relaxed);
+    captureThread->WaitUntilEnded();
   }
 }
 

@@ -259,7 +259,7 @@ int Picture::LoadFromFile(const char* name) {
   if (result == 1) {
     StopCapture();
     bitmap = drawable;
-    StartCapture(drawable);
+    StartCapture(file.ownBitmap);
   } else {
     // The picture the slot drew before was released above.
     bitmap = nullptr;

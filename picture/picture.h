@@ -4,10 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -29,13 +29,27 @@ struct PictureFile {
   std::int32_t width = 0;  // size recorded by the last load; 0 when none
   std::int32_t height = 0;
   PictureKind kind = PictureKind::None;
-  // The decoded picture (of a BMP, JPEG or GIF file), owned here.
-  std::unique_ptr<platform::Bitmap> ownBitmap;
+  // The decoded picture (of a BMP, JPEG or GIF file), owned here. It never
+  // changes once loaded, so a capture may read it beside the drawing.
+  std::shared_ptr<const platform::Bitmap> ownBitmap;
 
   // Forgets the picture: kind None, size 0 by 0.
   void ReleasePicture();
   // The bitmap that can be drawn, or null.
   const platform::Bitmap* DrawableBitmap() const;
+};
+
+// What a capture thread shares with its slot. The thread runs detached and
+// holds this too, so its stack is given back the moment it ends, and waiting
+// for that end never races with the thread's last steps.
+struct CaptureThreadState {
+  std::atomic<bool> stopRequested{false};
+  std::mutex lock;
+  std::condition_variable endedChanged;
+  bool ended = false;  // guarded by `lock`
+
+  bool Ended();
+  void WaitUntilEnded();
 };
 
 class Picture {
@@ -69,8 +83,8 @@ class Picture {
   int SetCaptureDelay(std::int32_t delay);
   // Ends the slot's capture (waiting for its thread) and frees its pixels.
   void StopCapture();
-  // Copies `source` and starts a capture thread that reads its pixels.
-  void StartCapture(const platform::Bitmap* source);
+  // Starts a capture thread that reads the pixels of `source`.
+  void StartCapture(std::shared_ptr<const platform::Bitmap> source);
 
   // Whether the capture has filled `pixels` (read under the lock).
   bool CaptureDone();
@@ -86,14 +100,16 @@ class Picture {
   platform::Pixels pixels;
   std::int32_t captureDone = 0;  // guarded by `lock`
   std::mutex lock;
-  std::thread captureThread;
-  std::unique_ptr<platform::Bitmap> captureCopy;
+  // The slot's latest capture thread, running or ended; none before the
+  // first capture and after a stop.
+  std::shared_ptr<CaptureThreadState> captureThread;
+  // The picture the running capture reads, until it has served: the loaded
+  // bitmap itself, which no one changes, rather than a copy of it.
+  std::shared_ptr<const platform::Bitmap> captureCopy;
   std::int32_t captureDelay = 0;
 
  private:
-  void CaptureThread();
-  std::atomic<bool> captureStopRequested{false};
-  std::atomic<bool> captureFinished{false};
+  static void CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state);
 };
 
 // The kind of a picture file, from its first 8 bytes (missing bytes count 0).

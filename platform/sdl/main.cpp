@@ -17,6 +17,8 @@
 //   maximum size, and the window manager decides what that means for its
 //   buttons (openbox keeps drawing a maximise button that does nothing).
 #include <SDL.h>
+#include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,6 +111,10 @@ void RunQueuedCalls() {
 }  // namespace sdl
 
 int RunProgram(void (*mainSequence)()) {
+  // One allocator arena for the whole process. Every capture thread makes
+  // one array of pixels and ends; an arena of its own for each (the C
+  // library's default, up to 8 a processor) would cost more than the arrays.
+  mallopt(M_ARENA_MAX, 1);
   sdl::ClaimWindowThread();
   std::thread(mainSequence).detach();
   void (*proc)() = nullptr;
@@ -141,6 +147,13 @@ void SleepMs(int ms) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+}
+
+void LowerThreadPriority() {
+  // On Linux this sets the calling thread alone. When it cannot be had the
+  // thread simply keeps its priority.
+  const sched_param none{};
+  sched_setscheduler(0, SCHED_IDLE, &none);
 }
 
 void EndProcess(int code) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "picture/picture.h"
@@ -26,9 +27,9 @@ void HoldTheLastRow() {
 
 TEST(StopCapture, ACaptureEndingDuringTheStopLeavesNoneDone) {
   headless::OnYield(HoldTheLastRow);
-  const platform::Bitmap picture{1, 2, {0x112233, 0x445566}};
   picture::Picture slot;
-  slot.StartCapture(&picture);
+  slot.StartCapture(
+      std::make_shared<const platform::Bitmap>(platform::Bitmap{1, 2, {0x112233, 0x445566}}));
   while (rowsRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stopping = true;
   slot.StopCapture();

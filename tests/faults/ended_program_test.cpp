@@ -45,7 +45,7 @@ TEST(ClosedDuringCapture, SlotsCanStillBeDestroyed) {
   int capturing = 0;
   for (int slot = 0; slot < picture::PictureCount; ++slot) {
     capturing += !picture::PictureTable[slot].CaptureDone() &&
-                 picture::PictureTable[slot].captureThread.joinable();
+                 picture::PictureTable[slot].captureThread != nullptr;
   }
   EXPECT_GT(capturing, 0);
 

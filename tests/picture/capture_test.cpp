@@ -32,7 +32,7 @@ TEST(Capture, NegativeDelayStartsNoCapture) {
   picture::Picture slot;
   EXPECT_EQ(slot.SetCaptureDelay(-1), 1);  // never loaded: no thread runs
   ASSERT_EQ(slot.LoadFromFile("p.g_"), 1);
-  EXPECT_FALSE(slot.captureThread.joinable());
+  EXPECT_EQ(slot.captureThread, nullptr);
   EXPECT_TRUE(slot.pixels.empty());
   EXPECT_FALSE(slot.CaptureDone());
 }
