@@ -6,7 +6,7 @@
 // that claims a gigantic picture costs nothing. Every SDL surface is freed on
 // every path, and no exception leaves these functions.
 #include <SDL.h>
-#include <SDL_image.h>
+#include <SDL_image.h>  // for the types only: the library is opened when needed
 
 #include <algorithm>
 #include <cstdint>
@@ -330,6 +330,33 @@ bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
   return TakeSurface(SDL_LoadBMP_RW(src, 1), out);
 }
 
+namespace {
+
+using LoadJpeg = decltype(&IMG_LoadJPG_RW);
+
+// SDL2_image's JPEG decoder, opened on first use: the game's own pictures
+// are BMP files, so a game that never meets a JPEG never loads the library
+// and the nine libraries it brings along. Null when it cannot be had (a
+// JPEG then decodes to nothing, as a broken one would).
+LoadJpeg JpegLoader() {
+  static LoadJpeg load = nullptr;
+  static std::once_flag opened;
+  // Opening and IMG_Init keep unlocked state; decoding may run on several
+  // threads.
+  std::call_once(opened, [] {
+    void* library = SDL_LoadObject("libSDL2_image-2.0.so.0");
+    if (library == nullptr) return;
+    const auto init = reinterpret_cast<decltype(&IMG_Init)>(SDL_LoadFunction(library, "IMG_Init"));
+    const auto loadJpeg = reinterpret_cast<LoadJpeg>(SDL_LoadFunction(library, "IMG_LoadJPG_RW"));
+    if (init == nullptr || loadJpeg == nullptr) return;
+    init(IMG_INIT_JPG);
+    load = loadJpeg;
+  });
+  return load;
+}
+
+}  // namespace
+
 bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
   if (bytes == nullptr || size < 3) return false;
   const bool jpeg = bytes[0] == 0xFF && bytes[1] == 0xD8;
@@ -340,10 +367,8 @@ bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
   if (gif) return DecodeGif(bytes, size, out);  // the first frame at its own size
   SDL_RWops* src = OpenBytes(bytes, size);
   if (src == nullptr) return false;
-  // IMG_Init keeps unlocked state; decoding may run on several threads.
-  static std::once_flag jpegReady;
-  std::call_once(jpegReady, [] { IMG_Init(IMG_INIT_JPG); });
-  SDL_Surface* surface = IMG_LoadJPG_RW(src);
+  const LoadJpeg load = JpegLoader();
+  SDL_Surface* surface = load ? load(src) : nullptr;
   SDL_RWclose(src);
   return TakeSurface(surface, out);
 }
