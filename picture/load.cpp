@@ -1,6 +1,8 @@
 // Loading a picture file into a slot: the kind is told by the file's first
 // bytes, never by its name; the size in the header is checked before any
 // decoder allocates.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -29,52 +31,54 @@ bool SizeAllowed(std::int64_t w, std::int64_t h) {
   return w > 0 && h > 0 && w <= MaxPictureSide && h <= MaxPictureSide && w * h <= MaxPicturePixels;
 }
 
-// An open picture file, closed when it goes.
+// A file's bytes; what could not be read stays 0.
+using FileBytes = std::vector<std::uint8_t, platform::ZeroedAllocator<std::uint8_t>>;
+
+// An open picture file, closed when it goes. It is read without a buffer of
+// its own: each read goes straight into the caller's memory, once.
 struct OpenFile {
   std::FILE* handle = nullptr;
+  std::int64_t size = 0;  // as found when it was opened
   ~OpenFile() {
     if (handle != nullptr) std::fclose(handle);
   }
-  // The file's size, -1 when it cannot be told.
-  std::int64_t Size() {
-    if (std::fseek(handle, 0, SEEK_END) != 0) return -1;
-    const long size = std::ftell(handle);
-    std::fseek(handle, 0, SEEK_SET);
-    return size;
-  }
 };
 
-// Opens an existing regular file for reading; directories and the like count
-// as files that cannot be opened.
+// Opens an existing regular file for reading; directories, pipes and the like
+// count as files that cannot be opened (and a pipe is never opened, which
+// could wait for a writer for ever).
 bool Open(const char* name, OpenFile& file) {
   const std::string path = platform::NativePath(name);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);  // regular files only
+  if (error) return false;
   file.handle = std::fopen(path.c_str(), "rb");
-  return file.handle != nullptr;
+  if (file.handle == nullptr) return false;
+  std::setvbuf(file.handle, nullptr, _IONBF, 0);
+  file.size = std::int64_t(std::min<std::uintmax_t>(size, std::uintmax_t(INT64_MAX)));
+  return true;
 }
 
-// Reads the whole file (at most MaxPictureFileBytes) into zeroed memory;
-// bytes that cannot be read stay 0. False when the file is too large or the
-// memory cannot be had.
-bool ReadWhole(OpenFile& file, std::vector<std::uint8_t>& bytes) {
-  const std::int64_t size = file.Size();
-  if (size < 0 || size > MaxPictureFileBytes) return false;
+// Reads the whole file (at most MaxPictureFileBytes), whose first `count`
+// bytes were read already into `first`. False when the file is too large or
+// the memory cannot be had.
+bool ReadWhole(OpenFile& file, const std::uint8_t* first, std::size_t count, FileBytes& bytes) {
+  if (file.size > MaxPictureFileBytes) return false;
   try {
-    bytes.assign(std::size_t(size), 0);
+    bytes.resize(std::max<std::size_t>(std::size_t(file.size), count));  // zero-filled
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (size > 0) {
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.handle);
+  std::copy(first, first + count, bytes.begin());
+  if (bytes.size() > count) {
+    const std::size_t got = std::fread(bytes.data() + count, 1, bytes.size() - count, file.handle);
     (void)got;  // a short read leaves zeros, and the decoder decides
   }
-  std::fseek(file.handle, 0, SEEK_SET);
   return true;
 }
 
 // The picture size a BMP header claims.
-bool BmpHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::int64_t& h) {
+bool BmpHeaderSize(const FileBytes& b, std::int64_t& w, std::int64_t& h) {
   if (b.size() < 26) return false;
   const std::uint32_t infoSize = Le32(&b[14]);
   if (infoSize == 12) {
@@ -89,7 +93,7 @@ bool BmpHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::int
 }
 
 // The sizes a GIF claims: its logical screen and its first image.
-bool GifHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::int64_t& h) {
+bool GifHeaderSize(const FileBytes& b, std::int64_t& w, std::int64_t& h) {
   if (b.size() < 13) return false;
   w = Le16(&b[6]);
   h = Le16(&b[8]);
@@ -112,7 +116,7 @@ bool GifHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::int
 }
 
 // The size in a JPEG's start-of-frame segment.
-bool JpegHeaderSize(const std::vector<std::uint8_t>& b, std::int64_t& w, std::int64_t& h) {
+bool JpegHeaderSize(const FileBytes& b, std::int64_t& w, std::int64_t& h) {
   std::size_t at = 2;
   while (at + 4 <= b.size()) {
     if (b[at] != 0xFF) return false;
@@ -150,7 +154,7 @@ constexpr int MaxJpegScans = 100;
 // The number of scans in a JPEG file, counted from its markers: segments are
 // skipped by their length, and the coded data after a scan header runs up to
 // the next 0xFF that is neither a stuffed 0x00, a fill byte nor a restart.
-int JpegScanCount(const std::vector<std::uint8_t>& b) {
+int JpegScanCount(const FileBytes& b) {
   int scans = 0;
   std::size_t at = 2;
   while (at + 1 < b.size()) {
@@ -173,7 +177,7 @@ int JpegScanCount(const std::vector<std::uint8_t>& b) {
 }
 
 // Decodes a BMP, JPEG or GIF file held in memory, refusing sizes past the cap.
-std::unique_ptr<platform::Bitmap> Decode(PictureKind kind, const std::vector<std::uint8_t>& b) {
+std::unique_ptr<platform::Bitmap> Decode(PictureKind kind, const FileBytes& b) {
   std::int64_t w = 0, h = 0;
   const bool header = kind == PictureKind::Bmp   ? BmpHeaderSize(b, w, h)
                       : kind == PictureKind::Gif ? GifHeaderSize(b, w, h)
@@ -223,7 +227,6 @@ int Picture::LoadFromFile(const char* name) {
 
   std::uint8_t first[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const std::size_t got = std::fread(first, 1, sizeof first, opened.handle);
-  std::fseek(opened.handle, 0, SEEK_SET);
   file.kind = DetectKind(first, got);
 
   int result = 0;
@@ -244,8 +247,8 @@ int Picture::LoadFromFile(const char* name) {
     case PictureKind::Bmp:
     case PictureKind::Jpeg:
     case PictureKind::Gif: {
-      std::vector<std::uint8_t> bytes;
-      if (ReadWhole(opened, bytes)) file.ownBitmap = Decode(file.kind, bytes);
+      FileBytes bytes;
+      if (ReadWhole(opened, first, got, bytes)) file.ownBitmap = Decode(file.kind, bytes);
       if (file.ownBitmap) {
         file.width = file.ownBitmap->width;
         file.height = file.ownBitmap->height;
