@@ -1,5 +1,6 @@
 // Pixel capture: after each successful load a thread of the slot's own reads
 // every pixel of the picture into `pixels`, row by row.
+#include <deque>
 #include <exception>
 #include <new>
 #include <thread>
@@ -16,6 +17,72 @@ std::uint32_t ColourValue(std::uint32_t xrgb) {
   return ((xrgb >> 16) & 0xFF) | (xrgb & 0xFF00) | ((xrgb & 0xFF) << 16);
 }
 
+// Starts the capture threads for the slots. Starting a thread costs its
+// starter 30 to 90 microseconds on a small machine, about 20 ms for the 258
+// captures of the start-up, so a slot only hands its capture over and this
+// starter, a thread of its own at the lowest priority, starts them in order.
+// It ends when it has nothing left to start and is started again when needed.
+class CaptureStarter {
+ public:
+  // False when the starter cannot be started (no thread to be had).
+  bool Add(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
+    std::lock_guard<std::mutex> guard(lock);
+    waiting.push_back({slot, std::move(state)});
+    if (running) return true;
+    try {
+      std::thread(&CaptureStarter::Run, this).detach();
+    } catch (const std::exception&) {
+      waiting.pop_back();
+      return false;
+    }
+    running = true;
+    return true;
+  }
+
+ private:
+  struct Request {
+    Picture* slot;
+    std::shared_ptr<CaptureThreadState> state;
+  };
+
+  void Run() {
+    platform::LowerThreadPriority();
+    std::unique_lock<std::mutex> guard(lock);
+    while (!waiting.empty()) {
+      Request next = std::move(waiting.front());
+      waiting.pop_front();
+      guard.unlock();
+      Start(next);
+      guard.lock();
+    }
+    running = false;
+  }
+
+  static void Start(Request& request) {
+    // A capture stopped while it waited needs no thread.
+    if (!request.state->stopRequested.load(std::memory_order_relaxed)) {
+      try {
+        std::thread(&Picture::CaptureThread, request.slot, request.state).detach();
+        return;
+      } catch (const std::exception&) {
+        // No thread to be had: the capture ends here, not done.
+      }
+    }
+    request.state->MarkEnded();
+  }
+
+  std::mutex lock;
+  std::deque<Request> waiting;  // guarded by `lock`
+  bool running = false;         // guarded by `lock`
+};
+
+// Lives as long as the process: a starter may still be running while the
+// process ends, so it is never destroyed.
+CaptureStarter& Starter() {
+  static CaptureStarter* starter = new CaptureStarter;
+  return *starter;
+}
+
 }  // namespace
 
 bool CaptureThreadState::Ended() {
@@ -26,6 +93,14 @@ bool CaptureThreadState::Ended() {
 void CaptureThreadState::WaitUntilEnded() {
   std::unique_lock<std::mutex> guard(lock);
   endedChanged.wait(guard, [this] { return ended; });
+}
+
+void CaptureThreadState::MarkEnded() {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    ended = true;
+  }
+  endedChanged.notify_all();
 }
 
 int Picture::SetCaptureDelay(std::int32_t delay) {
@@ -60,12 +135,12 @@ void Picture::StartCapture(std::shared_ptr<const platform::Bitmap> source) {
   captureCopy = std::move(source);
   try {
     captureThread = std::make_shared<CaptureThreadState>();
-    std::thread(&Picture::CaptureThread, this, captureThread).detach();
+    if (Starter().Add(this, captureThread)) return;
   } catch (const std::exception&) {
-    // No memory or no thread to be had: the slot stays without a capture.
-    captureThread.reset();
-    captureCopy.reset();
   }
+  // No memory or no thread to be had: the slot stays without a capture.
+  captureThread.reset();
+  captureCopy.reset();
 }
 
 void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
@@ -95,11 +170,7 @@ void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> s
     slot->captureDone = 1;
   }
   // The last touch of the slot is above: once ended, the slot may go.
-  {
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->ended = true;
-  }
-  state->endedChanged.notify_all();
+  state->MarkEnded();
 }
 
 bool Picture::CaptureDone() {

@@ -50,6 +50,9 @@ struct CaptureThreadState {
 
   bool Ended();
   void WaitUntilEnded();
+  // The last step of a capture thread, or of a capture stopped before its
+  // thread started: from here on the slot may go.
+  void MarkEnded();
 };
 
 class Picture {
@@ -83,8 +86,11 @@ class Picture {
   int SetCaptureDelay(std::int32_t delay);
   // Ends the slot's capture (waiting for its thread) and frees its pixels.
   void StopCapture();
-  // Starts a capture thread that reads the pixels of `source`.
+  // Has a capture thread started that reads the pixels of `source`. The
+  // thread is started by the capture starter, at once but not by the caller.
   void StartCapture(std::shared_ptr<const platform::Bitmap> source);
+  // The capture thread's procedure: reads the slot's pixels row by row.
+  static void CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state);
 
   // Whether the capture has filled `pixels` (read under the lock).
   bool CaptureDone();
@@ -107,9 +113,6 @@ class Picture {
   // bitmap itself, which no one changes, rather than a copy of it.
   std::shared_ptr<const platform::Bitmap> captureCopy;
   std::int32_t captureDelay = 0;
-
- private:
-  static void CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state);
 };
 
 // The kind of a picture file, from its first 8 bytes (missing bytes count 0).
