@@ -320,11 +320,56 @@ SDL_RWops* OpenBytes(const std::uint8_t* bytes, std::size_t size) {
   return SDL_RWFromConstMem(bytes, int(size));
 }
 
+// The BMP that nearly every picture is (24 or 32 bits a pixel, no
+// compression, all its rows in the file), converted straight from the file's
+// bytes: no surface of SDL's in between, which for the device picture is
+// megabytes more to allocate and copy. False, with `out` untouched, for
+// every other BMP: SDL decodes those.
+bool DecodePlainBmp(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
+  if (size < 54) return false;
+  const std::uint32_t dataOffset = Le32(bytes + 10);
+  const std::uint32_t infoSize = Le32(bytes + 14);
+  const std::int64_t width = std::int32_t(Le32(bytes + 18));
+  const std::int64_t height = std::int32_t(Le32(bytes + 22));  // negative: rows from the top
+  const unsigned bits = Le16(bytes + 28);
+  if (infoSize < 40 || Le16(bytes + 26) != 1 || (bits != 24 && bits != 32) ||
+      Le32(bytes + 30) != 0) {
+    return false;
+  }
+  const std::int64_t rows = height < 0 ? -height : height;
+  if (!SizeAllowed(width, rows)) return false;
+  const std::size_t pixelBytes = bits / 8;
+  const std::size_t stride = (std::size_t(width) * pixelBytes + 3) / 4 * 4;
+  if (dataOffset < 14 + std::uint64_t(infoSize) || dataOffset > size ||
+      (size - dataOffset) / stride < std::size_t(rows)) {
+    return false;
+  }
+  try {
+    Bitmap bitmap;
+    bitmap.width = int(width);
+    bitmap.height = int(rows);
+    bitmap.pixels.resize(std::size_t(width) * std::size_t(rows));
+    for (std::size_t y = 0; y < std::size_t(rows); ++y) {
+      const std::size_t fileRow = height < 0 ? y : std::size_t(rows) - 1 - y;
+      const std::uint8_t* from = bytes + dataOffset + fileRow * stride;
+      std::uint32_t* to = bitmap.pixels.data() + y * std::size_t(width);
+      for (std::size_t x = 0; x < std::size_t(width); ++x, from += pixelBytes) {
+        to[x] = std::uint32_t(from[2]) << 16 | std::uint32_t(from[1]) << 8 | from[0];
+      }
+    }
+    out = std::move(bitmap);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, Bitmap& out) {
   if (bytes == nullptr || size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
   if (!BmpHeaderSizeAllowed(bytes, size)) return false;
+  if (DecodePlainBmp(bytes, size, out)) return true;
   SDL_RWops* src = OpenBytes(bytes, size);
   if (src == nullptr) return false;
   return TakeSurface(SDL_LoadBMP_RW(src, 1), out);

@@ -254,6 +254,83 @@ Bytes Prefix(const Bytes& b, std::size_t n) {
   return Bytes(b.begin(), b.begin() + n);
 }
 
+// SDL's own decoding of a BMP, as 0x00RRGGBB pixels; false when SDL refuses it.
+bool SdlDecodesBmp(const Bytes& bytes, platform::Bitmap& out) {
+  SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+  if (surface == nullptr) return false;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_XRGB8888, 0);
+  SDL_FreeSurface(surface);
+  if (rgb == nullptr) return false;
+  out.width = rgb->w;
+  out.height = rgb->h;
+  out.pixels.clear();
+  for (int y = 0; y < rgb->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(rgb->pixels) + std::size_t(y) * std::size_t(rgb->pitch));
+    for (int x = 0; x < rgb->w; ++x) out.pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  SDL_FreeSurface(rgb);
+  return true;
+}
+
+// Plain BMPs (24 or 32 bits, no compression) are converted by our own code,
+// every other kind by SDL's: both must give what SDL gives, and fail where
+// it fails.
+TEST(Decode, PlainBmpsComeOutAsSdlDecodesThem) {
+  const struct {
+    const char* name;
+    int width, height;  // negative height: rows from the top
+    unsigned bits, infoSize, gap, compression;
+    int cut;  // bytes cut off the end
+  } cases[] = {
+      {"24 bits, rows of 4n bytes", 4, 3, 24, 40, 0, 0, 0},
+      {"24 bits, padded rows", 5, 2, 24, 40, 0, 0, 0},
+      {"24 bits, one pixel", 1, 1, 24, 40, 0, 0, 0},
+      {"24 bits, top-down", 3, -4, 24, 40, 0, 0, 0},
+      {"32 bits, the fourth byte set", 3, 3, 32, 40, 0, 0, 0},
+      {"32 bits, top-down", 2, -2, 32, 40, 0, 0, 0},
+      {"a version 5 header", 3, 2, 24, 124, 0, 0, 0},
+      {"bytes between header and rows", 3, 2, 24, 40, 16, 0, 0},
+      {"16 bits (SDL's)", 3, 2, 16, 40, 0, 0, 0},
+      {"run-length coded (SDL's)", 3, 2, 24, 40, 0, 1, 0},
+      {"the last row cut short", 5, 3, 24, 40, 0, 0, 7},
+      {"every row cut", 5, 3, 24, 40, 0, 0, 48},
+  };
+  std::uint32_t seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int rows = c.height < 0 ? -c.height : c.height;
+    const unsigned rowBytes = (unsigned(c.width) * c.bits / 8 + 3) / 4 * 4;
+    const std::uint32_t offset = 14 + c.infoSize + c.gap;
+    Bytes b{'B', 'M'};
+    Put32(b, offset + rowBytes * unsigned(rows));
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, c.infoSize);
+    Put32(b, std::uint32_t(c.width));
+    Put32(b, std::uint32_t(c.height));
+    Put16(b, 1);
+    Put16(b, c.bits);
+    Put32(b, c.compression);
+    Put32(b, rowBytes * unsigned(rows));
+    while (b.size() < offset) b.push_back(0);
+    for (unsigned i = 0; i < rowBytes * unsigned(rows); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      b.push_back(std::uint8_t(seed >> 16));
+    }
+    b.resize(b.size() - std::size_t(c.cut));
+
+    platform::Bitmap expected;
+    const bool sdl = SdlDecodesBmp(b, expected);
+    platform::Bitmap got;
+    ASSERT_EQ(platform::DecodeBmp(b.data(), b.size(), got), sdl);
+    if (!sdl) continue;
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.height, expected.height);
+    EXPECT_EQ(got.pixels, expected.pixels);
+  }
+}
+
 TEST(Decode, BrokenHostileAndOversizedPicturesFail) {
   const Bytes bmp = MakeBmp(3, 2, 24, {1, 2, 3, 4, 5, 6});
   const Bytes gif = MakeGif(3, 2, {0, 1, 2, 3, 2, 1}, {0xFF0000, 0x00FF00});
