@@ -3,7 +3,7 @@
 # any of them is missing. Usage: scripts/install-deps.sh build|test
 set -euo pipefail
 
-build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev)
+build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps clang
                libclang-rt-14-dev desktop-file-utils)
 

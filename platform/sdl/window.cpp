@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/window_thread.h"
+#include "platform/sdl/x11_geometry.h"
 
 struct platform::Window {
   SDL_Window* sdl = nullptr;
@@ -329,7 +330,12 @@ void SetFixedFrame(Window* window) {
 
 void SetOuterGeometry(Window* window, int x, int y, int width, int height) {
   if (window == nullptr) return;
-  sdl::CallOnWindowThread([&] { ApplyOuterGeometry(window, x, y, width, height); });
+  sdl::CallOnWindowThread([&] {
+    // On X11 without SDL's waits in steps of 10 ms; elsewhere through SDL.
+    if (!sdl::PlaceOuterOnX11(window->sdl, x, y, width, height, window->frameSettled)) {
+      ApplyOuterGeometry(window, x, y, width, height);
+    }
+  });
 }
 
 void ShowErrorBox(Window* owner, const char* caption, const char* text) {
