@@ -8,6 +8,7 @@
 // with the usual X tools (xwininfo, xprop, import, xdotool, wmctrl).
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,36 @@ Geometry FrameGeometry() {
   return XGeometry(id);
 }
 
+// SDL's own idea of the client area: its position on the screen and its
+// size. SDL places the window from it later on, so it has to match the
+// server's. Asked on the window thread; the test's window is SDL's only one.
+Geometry SdlGeometry() {
+  Geometry g;
+  OnWindowThread([&] {
+    for (Uint32 id = 0; id < 64; ++id) {
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+        SDL_GetWindowPosition(w, &g.x, &g.y);
+        SDL_GetWindowSize(w, &g.width, &g.height);
+        break;
+      }
+    }
+  });
+  return g;
+}
+
+// Whether a Paint of the whole client area `client` came at or after index
+// `from` of the record.
+bool WholePaintSince(std::size_t from, const Geometry& client) {
+  for (std::size_t i = from; i < events.size(); ++i) {
+    const platform::Event& e = events[i].event;
+    if (e.kind == platform::EventKind::Paint && e.area.x == 0 && e.area.y == 0 &&
+        e.area.width == client.width && e.area.height == client.height) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Property(const std::string& name) {
   return Shell("xprop -id " + ClientId() + " " + name);
 }
@@ -351,11 +382,12 @@ TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
       EXPECT_LT(client.width, c.outer.width);
       EXPECT_LT(client.height, c.outer.height);
     }
-    // A new size is painted.
+    // A new size is painted, all of it.
     if (client.width != before.width || client.height != before.height) {
-      EXPECT_TRUE(WaitFor([&] { return EventSince(from, platform::EventKind::Paint); }, 2000));
+      EXPECT_TRUE(WaitFor([&] { return WholePaintSince(from, client); }, 2000));
     }
     before = client;
+    EXPECT_EQ(SdlGeometry(), client);
     // Cannot be resized: minimum size = maximum size = the client size.
     const std::string hints = Property("WM_NORMAL_HINTS");
     std::ostringstream size;
@@ -369,6 +401,67 @@ TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
   }
+}
+
+// The window manager that tests/xvfb/with-x.sh started beside this process,
+// stopped for as long as this lives. Stopped while it holds the server (it
+// does so for moments) it would hold up every client, this one too: it is
+// then let go on and stopped again.
+class StoppedWindowManager {
+ public:
+  explicit StoppedWindowManager(int pid) : pid_(pid) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (kill(pid_, SIGSTOP) != 0) return;
+      if (!Shell("timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK").empty()) {
+        stopped_ = true;
+        return;
+      }
+      kill(pid_, SIGCONT);
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+  }
+  ~StoppedWindowManager() {
+    if (stopped_) kill(pid_, SIGCONT);
+  }
+  StoppedWindowManager(const StoppedWindowManager&) = delete;
+  StoppedWindowManager& operator=(const StoppedWindowManager&) = delete;
+  bool Stopped() const { return stopped_; }
+
+ private:
+  int pid_;
+  bool stopped_ = false;
+};
+
+TEST(Window, OuterGeometryWaitsBoundedForAWindowManagerThatDoesNotAnswer) {
+  if (kNoWindowManager) GTEST_SKIP() << "no window manager to stop";
+  const int windowManager =
+      std::atoi(Shell("pgrep -P " + std::to_string(getppid()) + " -x openbox").c_str());
+  if (windowManager <= 0) GTEST_SKIP() << "not run by tests/xvfb/with-x.sh";
+  // Shown, framed and fixed, as at the game's start.
+  ASSERT_TRUE(WaitFor([] { return EventSince(0, platform::EventKind::Paint); }));
+  platform::SetFixedFrame(window);
+  platform::SetOuterGeometry(window, 0, 0, 890, 359);
+  PollFor([] { return FrameGeometry() == Geometry{0, 0, 890, 359}; }, 2000);
+
+  const Geometry wanted{0, 0, 1290, 589};
+  milliseconds took{};
+  {
+    StoppedWindowManager stopped(windowManager);
+    ASSERT_TRUE(stopped.Stopped()) << "could not stop the window manager";
+    const auto start = Clock::now();
+    platform::SetOuterGeometry(window, wanted.x, wanted.y, wanted.width, wanted.height);
+    took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  }
+  // It waits half a second for the window manager, and then gives up.
+  EXPECT_LT(took.count(), 1000) << "SetOuterGeometry waited " << took.count() << " ms";
+  // What was asked for is carried out once the window manager answers, and
+  // SDL learns of it from the events.
+  Geometry frame;
+  PollFor([&] { return (frame = FrameGeometry()) == wanted; }, 2000);
+  EXPECT_EQ(frame, wanted);
+  Geometry client;
+  PollFor([&] { return SdlGeometry() == (client = XGeometry(ClientId())); }, 2000);
+  EXPECT_EQ(SdlGeometry(), client);
 }
 
 TEST(Window, WakesPostedWhileOneIsPendingMergeIntoIt) {
