@@ -19,6 +19,13 @@
 
 namespace {
 
+// `head`, then `count` times `fill`, then `tail`.
+std::string Padded(const char* head, std::size_t count, char fill, const char* tail) {
+  std::string text = head;
+  text.append(count, fill);
+  return text += tail;
+}
+
 namespace fs = std::filesystem;
 using std::string_literals::operator""s;
 
@@ -117,9 +124,9 @@ std::vector<SettingsCase> Cases() {
       {"OnlyBlanks", Kind::File, "  \t ", 0, 0},
       {"EmptyFile", Kind::File, "", 0, 0},
       // Long fields are read to their end, so the next field is still found.
-      {"HugeBlankTail", Kind::File, "1" + std::string(1 << 20, ' ') + "\r\n1", 1, 1},
-      {"HugeNumber", Kind::File, "1" + std::string(1 << 20, '0') + "\n1", 0, 1},
-      {"HugeQuotedField", Kind::File, "\"" + std::string(1 << 20, ',') + "\",1", 0, 1},
+      {"HugeBlankTail", Kind::File, Padded("1", 1 << 20, ' ', "\r\n1"), 1, 1},
+      {"HugeNumber", Kind::File, Padded("1", 1 << 20, '0', "\n1"), 0, 1},
+      {"HugeQuotedField", Kind::File, Padded("\"", 1 << 20, ',', "\",1"), 0, 1},
       {"BinaryJunk", Kind::File, "\x01\x80\xff,\x00\x7f\r\r\n\x1a\xfe"s, 0, 0},
       {"NoFile", Kind::NoFile, "", 0, 0},
       {"DirectoryWithTheName", Kind::Directory, "", 0, 0},
