@@ -1,6 +1,8 @@
 // Pixel capture on the slot's own thread.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "picture/picture.h"
 #include "tests/support/fixtures.h"
 
@@ -64,6 +66,19 @@ TEST(Capture, FailedSecondLoadKeepsTheFirstCapture) {
   EXPECT_EQ(slot.LoadFromFile("bad.g_"), 0);
   EXPECT_TRUE(slot.CaptureDone());
   EXPECT_EQ(slot.pixels.size(), 4u);
+}
+
+TEST(Capture, SlotsGoingRightAfterTheirLoadsEndTheirCaptures) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile("p.g_", fixtures::SolidBmp(4, 64, 5));
+  // Most of these captures are still waiting for their thread to be started
+  // when their slot goes: each must end, with or without a thread, before
+  // its slot is gone.
+  for (int round = 0; round < 20; ++round) {
+    auto slots = std::make_unique<picture::Picture[]>(64);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(slots[i].LoadFromFile("p.g_"), 1);
+    slots.reset();
+  }
 }
 
 }  // namespace
