@@ -34,5 +34,6 @@ set(CPACK_PACKAGE_CONTACT "MORVEX GLIMTOR developers <dev@morvex.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libsdl2-image-2.0-0, libc6, libstdc++6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-2.0-0 (>= 2.0.18), libsdl2-image-2.0-0, libx11-6, libc6, libstdc++6")
 include(CPack)
