@@ -25,8 +25,9 @@ extern platform::Window* PromptWindow;
 struct BackBufferState {
   std::mutex lock;
   platform::Bitmap bitmap;
-  bool released = false;  // the window is gone; drawing does nothing
-  platform::Rect dirty;   // drawn since the last present; width 0 when none
+  bool released = false;   // the window is gone; drawing does nothing
+  platform::Rect dirty;    // drawn since the last present; width 0 when none
+  bool drawnInto = false;  // anything drawn at all; until then it is all black
 };
 extern BackBufferState BackBuffer;
 

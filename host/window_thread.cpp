@@ -29,11 +29,18 @@ bool CreateBackBuffer(platform::Size screen) {
   return true;
 }
 
-// Copies `area` of the BackBuffer onto the window (black beyond it).
+// A bitmap that covers nothing: presented, it leaves the whole area black.
+const platform::Bitmap NothingDrawn;
+
+// Copies `area` of the BackBuffer onto the window (black beyond it). Until
+// the game has drawn anything the BackBuffer is all black, and the window is
+// made black without reading it: reading its untouched memory would map
+// every page in, and the game's first drawing into those pages would then
+// cost more.
 void PaintFromBackBuffer(platform::Window* window, const platform::Rect& area) {
   std::lock_guard<std::mutex> guard(BackBuffer.lock);
   if (!BackBuffer.released && area.width > 0 && area.height > 0) {
-    platform::Present(window, BackBuffer.bitmap, area);
+    platform::Present(window, BackBuffer.drawnInto ? BackBuffer.bitmap : NothingDrawn, area);
 #ifdef GLIMTOR_TRACE_PRESENT
     trace::PresentFinished(trace::DrawsCopiedLocked(), trace::PresentKind::Paint);
 #endif
@@ -65,6 +72,7 @@ void ReleaseBackBuffer() {
 
 void AddDirtyLocked(const platform::Rect& area) {
   if (area.width <= 0 || area.height <= 0) return;
+  BackBuffer.drawnInto = true;
   platform::Rect& d = BackBuffer.dirty;
   if (d.width <= 0 || d.height <= 0) {
     d = area;
