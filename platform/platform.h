@@ -174,7 +174,10 @@ void Present(Window* window, const Bitmap& source, Rect area);
 
 // Any thread: the caption, the small icon, a frame that cannot be resized or
 // maximised, and the outer geometry (frame and caption included) with the
-// frame's top-left corner at (x, y) of the screen.
+// frame's top-left corner at (x, y) of the screen. Carried out in the order
+// called. The outer geometry is in the window manager's hands: the call
+// returns once it is asked for, and the window thread sees it through (and
+// presents what is drawn meanwhile once the window is in place).
 void SetCaption(Window* window, const char* caption);
 void SetSmallIcon(Window* window, const Bitmap& icon);
 void SetFixedFrame(Window* window);

@@ -25,6 +25,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -37,14 +39,16 @@ namespace sdl {
 
 namespace {
 
+// A call queued for the window thread. A caller that waits for it keeps
+// its own reference; one that does not leaves it to the queue.
 struct QueuedCall {
-  const std::function<void()>* call = nullptr;
-  bool done = false;
+  std::function<void()> call;
+  bool done = false;  // guarded by callLock
 };
 
 std::mutex callLock;
 std::condition_variable callChanged;
-std::deque<QueuedCall*> queuedCalls;
+std::deque<std::shared_ptr<QueuedCall>> queuedCalls;
 Uint32 callEventType = 0;
 bool windowThreadKnown = false;
 std::thread::id windowThreadId;
@@ -69,21 +73,25 @@ void SetCallEventType(Uint32 type) {
   callEventType = type;
 }
 
-void CallOnWindowThread(const std::function<void()>& call) {
-  QueuedCall queued{&call};
+namespace {
+
+// Queues `call` for the window thread and wakes it. Returns null, having run
+// the call, when the caller is the window thread or none is known yet.
+std::shared_ptr<QueuedCall> Queue(std::function<void()> call) {
   Uint32 eventType = 0;
+  std::shared_ptr<QueuedCall> queued;
   {
     std::lock_guard<std::mutex> guard(callLock);
-    if (!windowThreadKnown || windowThreadId == std::this_thread::get_id()) {
-      queued.done = true;
-    } else {
-      queuedCalls.push_back(&queued);
+    if (windowThreadKnown && windowThreadId != std::this_thread::get_id()) {
+      queued = std::make_shared<QueuedCall>();
+      queued->call = std::move(call);
+      queuedCalls.push_back(queued);
       eventType = callEventType;
     }
   }
-  if (queued.done) {
+  if (queued == nullptr) {
     call();
-    return;
+    return nullptr;
   }
   callChanged.notify_all();  // the window thread may be parked in RunProgram
   if (eventType != 0) {
@@ -91,17 +99,29 @@ void CallOnWindowThread(const std::function<void()>& call) {
     event.type = eventType;
     SDL_PushEvent(&event);
   }
+  return queued;
+}
+
+}  // namespace
+
+void CallOnWindowThread(const std::function<void()>& call) {
+  const std::shared_ptr<QueuedCall> queued = Queue(call);
+  if (queued == nullptr) return;
   std::unique_lock<std::mutex> lock(callLock);
-  callChanged.wait(lock, [&] { return queued.done; });
+  callChanged.wait(lock, [&] { return queued->done; });
+}
+
+void PostToWindowThread(std::function<void()> call) {
+  Queue(std::move(call));
 }
 
 void RunQueuedCalls() {
   std::unique_lock<std::mutex> lock(callLock);
   while (!queuedCalls.empty()) {
-    QueuedCall* queued = queuedCalls.front();
+    const std::shared_ptr<QueuedCall> queued = queuedCalls.front();
     queuedCalls.pop_front();
     lock.unlock();
-    (*queued->call)();
+    queued->call();
     lock.lock();
     queued->done = true;
     callChanged.notify_all();

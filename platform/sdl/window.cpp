@@ -330,7 +330,10 @@ void SetFixedFrame(Window* window) {
 
 void SetOuterGeometry(Window* window, int x, int y, int width, int height) {
   if (window == nullptr) return;
-  sdl::CallOnWindowThread([&] {
+  // The window manager places the window in its own time; the caller does
+  // not wait for it. The window thread asks and watches until the window is
+  // placed, and only then presents what was drawn meanwhile.
+  sdl::PostToWindowThread([window, x, y, width, height] {
     // On X11 without SDL's waits in steps of 10 ms; elsewhere through SDL.
     if (!sdl::PlaceOuterOnX11(window->sdl, x, y, width, height, window->frameSettled)) {
       ApplyOuterGeometry(window, x, y, width, height);

@@ -23,6 +23,11 @@ bool OnWindowThread();
 // yet.
 void CallOnWindowThread(const std::function<void()>& call);
 
+// Queues `call` for the window thread and returns at once; calls queued from
+// one thread run in the order they were queued. Runs it at once when called
+// on the window thread, or when no window thread is known yet.
+void PostToWindowThread(std::function<void()> call);
+
 // Carries out every queued call. Window thread.
 void RunQueuedCalls();
 
