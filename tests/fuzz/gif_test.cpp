@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/sdl_pixels.h"
 
 namespace {
 
@@ -138,20 +139,7 @@ bool LibraryDecode(const Bytes& bytes, platform::Bitmap& out) {
   SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* surface = IMG_LoadGIF_RW(src);
   SDL_RWclose(src);
-  if (surface == nullptr) return false;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_XRGB8888, 0);
-  SDL_FreeSurface(surface);
-  if (rgb == nullptr) return false;
-  out.width = rgb->w;
-  out.height = rgb->h;
-  out.pixels.clear();
-  for (int y = 0; y < rgb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(rgb->pixels) + std::size_t(y) * std::size_t(rgb->pitch));
-    for (int x = 0; x < rgb->w; ++x) out.pixels.push_back(row[x] & 0xFFFFFF);
-  }
-  SDL_FreeSurface(rgb);
-  return true;
+  return fixtures::TakeSdlPixels(surface, out);
 }
 
 TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {

@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sdl_pixels.h"
 
 namespace {
 
@@ -254,25 +255,6 @@ Bytes Prefix(const Bytes& b, std::size_t n) {
   return Bytes(b.begin(), b.begin() + n);
 }
 
-// SDL's own decoding of a BMP, as 0x00RRGGBB pixels; false when SDL refuses it.
-bool SdlDecodesBmp(const Bytes& bytes, platform::Bitmap& out) {
-  SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-  if (surface == nullptr) return false;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_XRGB8888, 0);
-  SDL_FreeSurface(surface);
-  if (rgb == nullptr) return false;
-  out.width = rgb->w;
-  out.height = rgb->h;
-  out.pixels.clear();
-  for (int y = 0; y < rgb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(rgb->pixels) + std::size_t(y) * std::size_t(rgb->pitch));
-    for (int x = 0; x < rgb->w; ++x) out.pixels.push_back(row[x] & 0xFFFFFF);
-  }
-  SDL_FreeSurface(rgb);
-  return true;
-}
-
 // Plain BMPs (24 or 32 bits, no compression) are converted by our own code,
 // every other kind by SDL's: both must give what SDL gives, and fail where
 // it fails.
@@ -321,7 +303,8 @@ TEST(Decode, PlainBmpsComeOutAsSdlDecodesThem) {
     b.resize(b.size() - std::size_t(c.cut));
 
     platform::Bitmap expected;
-    const bool sdl = SdlDecodesBmp(b, expected);
+    const bool sdl = fixtures::TakeSdlPixels(
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(b.data(), int(b.size())), 1), expected);
     platform::Bitmap got;
     ASSERT_EQ(platform::DecodeBmp(b.data(), b.size(), got), sdl);
     if (!sdl) continue;

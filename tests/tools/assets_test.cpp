@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sdl_pixels.h"
+
 namespace {
 
 const std::uint32_t SmallIconPixels[256] = {
@@ -31,18 +33,11 @@ struct Picture {
 
 Picture FromSurface(SDL_Surface* loaded) {
   Picture picture;
-  if (loaded == nullptr) return picture;
-  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-  SDL_FreeSurface(loaded);
-  if (surface == nullptr) return picture;
-  picture.width = surface->w;
-  picture.height = surface->h;
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) picture.pixels.push_back(row[x] & 0xFFFFFF);
-  }
-  SDL_FreeSurface(surface);
+  platform::Bitmap decoded;
+  if (!fixtures::TakeSdlPixels(loaded, decoded)) return picture;
+  picture.width = decoded.width;
+  picture.height = decoded.height;
+  picture.pixels.assign(decoded.pixels.begin(), decoded.pixels.end());
   return picture;
 }
 
