@@ -20,7 +20,7 @@ std::uint32_t ColourValue(std::uint32_t xrgb) {
 // Starts the capture threads for the slots. Starting a thread costs its
 // starter 30 to 90 microseconds on a small machine, about 20 ms for the 258
 // captures of the start-up, so a slot only hands its capture over and this
-// starter, a thread of its own at the lowest priority, starts them in order.
+// starter, a thread of its own, starts them in order.
 // It ends when it has nothing left to start and is started again when needed.
 class CaptureStarter {
  public:
@@ -46,7 +46,6 @@ class CaptureStarter {
   };
 
   void Run() {
-    platform::LowerThreadPriority();
     std::unique_lock<std::mutex> guard(lock);
     while (!waiting.empty()) {
       Request next = std::move(waiting.front());
@@ -144,8 +143,6 @@ void Picture::StartCapture(std::shared_ptr<const platform::Bitmap> source) {
 }
 
 void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
-  // Nothing waits for a capture: it takes only time that nothing else wants.
-  platform::LowerThreadPriority();
   const platform::Bitmap& copy = *slot->captureCopy;  // set before the thread starts
   const int w = copy.width;
   const int h = copy.height;

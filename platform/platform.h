@@ -111,10 +111,6 @@ void StartWindowThread(void (*windowThread)());
 // Sleeps `ms` milliseconds; 0 gives up the rest of the time slice.
 void SleepMs(int ms);
 
-// Lets the calling thread run only when the processors have nothing else to
-// do: for background work that nothing waits for.
-void LowerThreadPriority();
-
 // Ends the process at once with `code`. No clean-up runs and no thread is
 // waited for.
 [[noreturn]] void EndProcess(int code);

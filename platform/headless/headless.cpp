@@ -480,9 +480,6 @@ void SleepMs(int ms) {
   headless::AdvanceGameClock(lock, ms);
 }
 
-// The virtual clock decides what runs when; priorities change nothing here.
-void LowerThreadPriority() {}
-
 void EndProcess(int code) {
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);

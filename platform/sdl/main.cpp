@@ -18,7 +18,6 @@
 //   buttons (openbox keeps drawing a maximise button that does nothing).
 #include <SDL.h>
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,13 +166,6 @@ void SleepMs(int ms) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
-}
-
-void LowerThreadPriority() {
-  // On Linux this sets the calling thread alone. When it cannot be had the
-  // thread simply keeps its priority.
-  const sched_param none{};
-  sched_setscheduler(0, SCHED_IDLE, &none);
 }
 
 void EndProcess(int code) {
