@@ -159,8 +159,18 @@ void Play() {
   if (phase == "startup") CloseWithin(300, "startup");
   if (!WaitFor([] { return Cell(5, 1, glyphG); }, 20000)) Close("startup (no title)");
   if (phase == "title") CloseWithin(600, "title");
-  Tap(SDL_SCANCODE_RETURN);
-  if (!WaitFor([] { return Cell(5, 1, glyphS); }, 5000)) Close("title (no banner)");
+  // Enter is held until the banner shows, as a player holds a key until
+  // something happens: the game only asks whether keys are down now, and on
+  // a loaded machine its next poll can come after a short tap has ended. The
+  // press is repeated, because a pushed press is sometimes lost while other
+  // trials open their windows and the focus moves between them.
+  bool banner = false;
+  for (int attempt = 0; attempt < 25 && !banner; ++attempt) {
+    Key(SDL_SCANCODE_RETURN, true);
+    banner = WaitFor([] { return Cell(5, 1, glyphS); }, 200);
+  }
+  Key(SDL_SCANCODE_RETURN, false);
+  if (!banner) Close("title (no banner)");
   if (phase == "banner") CloseWithin(900, "banner");
   if (!StageStarted()) Close("banner (no stage)");
   if (phase == "walking") {
