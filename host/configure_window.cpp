@@ -11,8 +11,8 @@ const std::uint32_t SmallIconPixels[16 * 16] = {
 #include "small_icon.inc"
 };
 
-platform::Bitmap SmallIcon() {
-  return {16, 16, platform::Pixels(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
+host::Bitmap SmallIcon() {
+  return {16, 16, host::Pixels(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "host/pixels.h"
 #include "numtext/numtext.h"
 #include "platform/platform.h"
 
@@ -24,7 +25,7 @@ extern platform::Window* PromptWindow;
 // drawing into it, every copy out of it and its release happen under `lock`.
 struct BackBufferState {
   std::mutex lock;
-  platform::Bitmap bitmap;
+  host::Bitmap bitmap;
   bool released = false;   // the window is gone; drawing does nothing
   platform::Rect dirty;    // drawn since the last present; width 0 when none
   bool drawnInto = false;  // anything drawn at all; until then it is all black

@@ -30,7 +30,7 @@ bool CreateBackBuffer(platform::Size screen) {
 }
 
 // A bitmap that covers nothing: presented, it leaves the whole area black.
-const platform::Bitmap NothingDrawn;
+const host::Bitmap NothingDrawn;
 
 // Copies `area` of the BackBuffer onto the window (black beyond it). Until
 // the game has drawn anything the BackBuffer is all black, and the window is

@@ -19,7 +19,7 @@ void FitSize(int& w, int& h, int sw, int sh) {
   if (w < 1 && sh != 0) w = int((double(sw) / double(sh)) * h);
 }
 
-platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& target, int x, int y,
+platform::Rect StretchCopy(const host::Bitmap& source, host::Bitmap& target, int x, int y,
                            int w, int h) {
   if (w <= 0 || h <= 0 || source.width <= 0 || source.height <= 0) return {};
   const int left = std::max(x, 0);
@@ -59,7 +59,7 @@ int Picture::DrawAt(int x, int y, std::uint32_t rasterOperation) {
 }
 
 int Picture::Draw(int x, int y, int width, int height, std::uint32_t rasterOperation,
-                  platform::Bitmap* target) {
+                  host::Bitmap* target) {
   if (bitmap == nullptr) return 0;
   // Every drawing in the game is a plain copy of the source, whatever the
   // raster operation asks for.

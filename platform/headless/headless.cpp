@@ -29,7 +29,7 @@ namespace headless {
 
 namespace {
 
-using platform::Bitmap;
+using host::Bitmap;
 using platform::Event;
 using platform::EventKind;
 

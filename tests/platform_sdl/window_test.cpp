@@ -51,7 +51,7 @@ std::mutex hostLock;
 std::condition_variable hostChanged;
 std::vector<Recorded> events;            // every event WaitEvent returned
 std::deque<std::function<void()>> jobs;  // run on the window thread at a Wake
-platform::Bitmap backBuffer;             // what a Paint shows
+host::Bitmap backBuffer;             // what a Paint shows
 platform::Window* window = nullptr;
 Clock::time_point createdAt;
 Clock::time_point firstPresentDoneAt;
@@ -261,8 +261,8 @@ std::uint32_t PatternPixel(int x, int y) {
   return std::uint32_t((x * 5) & 0xFF) << 16 | std::uint32_t((y * 7) & 0xFF) << 8 | 0x40;
 }
 
-platform::Bitmap Solid(int width, int height, std::uint32_t colour) {
-  platform::Bitmap b;
+host::Bitmap Solid(int width, int height, std::uint32_t colour) {
+  host::Bitmap b;
   b.width = width;
   b.height = height;
   b.pixels.assign(std::size_t(width) * height, colour);
@@ -301,7 +301,7 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
   // The back buffer shows a pattern in its top-left 200 x 150 pixels; a
   // source of just that size presented over 300 x 200 is black beyond it.
   constexpr int kW = 200, kH = 150, kAreaW = 300, kAreaH = 200;
-  platform::Bitmap pattern = Solid(kW, kH, 0);
+  host::Bitmap pattern = Solid(kW, kH, 0);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) pattern.pixels[std::size_t(y) * kW + x] = PatternPixel(x, y);
   }
@@ -339,7 +339,7 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
 TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
   ASSERT_FALSE(ClientId().empty());
   platform::SetCaption(window, "glimtor fixed \xE3\x82\xA8");  // UTF-8 is kept
-  platform::Bitmap icon = Solid(16, 16, 0x88CC88);
+  host::Bitmap icon = Solid(16, 16, 0x88CC88);
   platform::SetSmallIcon(window, icon);
   platform::SetFixedFrame(window);
 
