@@ -44,10 +44,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # The real-window tests run in the normal build only; the headless backend
 # takes the sanitizer builds through the same threads (game, window, capture)
-# and the same BackBuffer lock, closes included.
-not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window'
+# and the same BackBuffer lock, closes included. The script tests build
+# nothing, so a sanitizer has nothing to look at in them.
+not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window|^scripts\.'
 
 # ==== Stages ================================================================
+# A stage builds in a folder of its own and fails by a non-zero status (the
+# script stops there). What a stage needs installed goes into
+# scripts/install-deps.sh, so that a fresh clone has it.
 
 # ---- normal: every test of the normal build, the real-window suites included.
 stage_normal() {
