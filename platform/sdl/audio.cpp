@@ -115,9 +115,13 @@ void PlayWavFile(const std::string& path) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
     return;
   }
-  if (!readable || !ToDevice(sound, samples)) samples = DefaultBeep();
-  const auto length =
-      std::chrono::milliseconds((std::int64_t(samples.size()) * 1000 + kRate - 1) / kRate);
+  // The wait is the file's length, which conversion may shorten by part of
+  // a frame.
+  std::chrono::milliseconds length{sound.LengthMs()};
+  if (!readable || !ToDevice(sound, samples)) {
+    samples = DefaultBeep();
+    length = std::chrono::milliseconds(kDefaultBeepMs);
+  }
   if (samples.empty() || SDL_QueueAudio(device.id, samples.data(),
                                         Uint32(samples.size() * sizeof(std::int16_t))) != 0) {
     std::this_thread::sleep_until(start + length);
