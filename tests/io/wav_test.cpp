@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "io/wav.h"
@@ -97,25 +98,22 @@ Bytes Le16s(const std::vector<int>& values) {
   return b;
 }
 
-Bytes Floats(const std::vector<float>& values) {
+// The little-endian bytes of each value, for float and double samples.
+template <typename T>
+Bytes LeBytes(const std::vector<T>& values) {
+  using Raw = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
   Bytes b;
-  for (float v : values) {
-    std::uint32_t raw;
-    std::memcpy(&raw, &v, sizeof raw);
-    fixtures::Put32(b, raw);
+  for (T v : values) {
+    const Raw raw = std::bit_cast<Raw>(v);
+    for (std::size_t i = 0; i < sizeof raw; ++i) b.push_back(std::uint8_t(raw >> (8 * i)));
   }
   return b;
 }
-
+Bytes Floats(const std::vector<float>& values) {
+  return LeBytes(values);
+}
 Bytes Doubles(const std::vector<double>& values) {
-  Bytes b;
-  for (double v : values) {
-    std::uint64_t raw;
-    std::memcpy(&raw, &v, sizeof raw);
-    fixtures::Put32(b, std::uint32_t(raw));
-    fixtures::Put32(b, std::uint32_t(raw >> 32));
-  }
-  return b;
+  return LeBytes(values);
 }
 
 Bytes Cut(Bytes b, std::size_t size) {
