@@ -225,21 +225,25 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
   if (file == nullptr) return false;
 
   // The file may hold more than its size said (it grows, or it is a file of
-  // /proc): reading stops one block past the limit whatever it claimed.
+  // /proc): reading stops one byte past the limit whatever it claimed.
   std::vector<std::uint8_t> bytes;
   bool ok = true;
   try {
-    bytes.reserve(std::size_t(claimed));
-    std::array<std::uint8_t, 64 << 10> block;
+    const std::size_t limit = std::size_t(MaxWavFileBytes) + 1;
+    std::size_t held = 0;
+    std::size_t room = std::size_t(claimed) + 1;  // one byte more shows a file that grew
     for (;;) {
-      const std::size_t got = std::fread(block.data(), 1, block.size(), file);
-      bytes.insert(bytes.end(), block.begin(), block.begin() + std::ptrdiff_t(got));
-      if (std::int64_t(bytes.size()) > MaxWavFileBytes) ok = false;
-      if (got < block.size() || !ok) break;
+      bytes.resize(room);
+      held += std::fread(bytes.data() + held, 1, room - held, file);
+      if (held < room) break;  // the end, or a read error
+      if (room >= limit) {
+        ok = false;
+        break;
+      }
+      room = std::min(room * 2 + 4096, limit);
     }
+    bytes.resize(held);
   } catch (const std::bad_alloc&) {
-    ok = false;
-  } catch (const std::length_error&) {
     ok = false;
   }
   if (std::ferror(file)) ok = false;
