@@ -17,9 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include "io/wav.h"
 
 namespace platform {
 struct Window {};
@@ -210,52 +211,6 @@ void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
   if (w.ended) Park(lock);
   w.now = wake;
   w.gameBlocked = false;
-}
-
-// Reads the length of a WAV file in milliseconds from its header.
-bool WavLengthMs(const std::string& path, std::int64_t& ms) {
-  // Anything but a regular file (a pipe would block the open) cannot play.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  auto le32 = [](const unsigned char* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-  };
-  unsigned char head[12];
-  bool ok = std::fread(head, 1, 12, f) == 12 && std::equal(head, head + 4, "RIFF") &&
-            std::equal(head + 8, head + 12, "WAVE");
-  std::uint32_t byteRate = 0;
-  std::uint32_t dataBytes = 0;
-  bool haveData = false;
-  // Walk the chunks until the sound data; a bounded number of them.
-  for (int chunk = 0; ok && !haveData && chunk < 64; ++chunk) {
-    unsigned char h[8];
-    if (std::fread(h, 1, 8, f) != 8) break;
-    const std::uint32_t size = le32(h + 4);
-    if (std::equal(h, h + 4, "fmt ") && size >= 16) {
-      unsigned char fmt[16];
-      if (std::fread(fmt, 1, 16, f) != 16) break;
-      byteRate = le32(fmt + 8);
-      if (std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
-    } else if (std::equal(h, h + 4, "data")) {
-      // Only the sound that is there plays, whatever the header claims.
-      const long here = std::ftell(f);
-      const bool ends = here >= 0 && std::fseek(f, 0, SEEK_END) == 0;
-      const long end = ends ? std::ftell(f) : here;
-      dataBytes = std::min<std::uint32_t>(size, std::uint32_t(std::max(end - here, 0L)));
-      haveData = true;
-    } else if (std::fseek(f, long(size + (size & 1)), SEEK_CUR) != 0) {
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok || !haveData || byteRate == 0) return false;
-  ms = (std::int64_t(dataBytes) * 1000 + byteRate / 2) / byteRate;
-  // The SDL backend cuts every sound at 30 seconds.
-  ms = std::min<std::int64_t>(ms, 30000);
-  return true;
 }
 
 }  // namespace
@@ -652,9 +607,9 @@ bool KeyIsDown(int key) {
 }
 
 void PlayWavFile(const std::string& path) {
-  std::int64_t length = 0;
-  const bool fromFile = headless::WavLengthMs(path, length);
-  if (!fromFile) length = headless::DefaultBeepMs;
+  io::WavSound sound;
+  const bool fromFile = io::ReadWavFile(path, sound);
+  const std::int64_t length = fromFile ? sound.LengthMs() : headless::DefaultBeepMs;
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
   if (w.ended) headless::Park(lock);
