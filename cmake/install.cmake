@@ -110,4 +110,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GLIMTOR_HOMEPAGE}")
 # opened only when a JPEG picture is met, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-image-2.0-0")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_checks.cmake)
 include(CPack)
