@@ -35,7 +35,7 @@ function(glimtor_changelog variable)
   execute_process(COMMAND sh ${dist}/changelog.sh ${ARGN} OUTPUT_VARIABLE text
                   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "CHANGELOG.md has no release ${PROJECT_VERSION} (the project's version)")
+    message(FATAL_ERROR "dist/changelog.sh ${ARGV1} failed on CHANGELOG.md (see above)")
   endif()
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
