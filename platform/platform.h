@@ -137,14 +137,15 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height);
 void ShowErrorBox(Window* owner, const char* caption, const char* text);
 
 // ---------------------------------------------------------------------------
-// Picture decoding. The caller has checked the file's kind and the size in
-// its header; the decoder still fails cleanly on anything it cannot read.
+// Pictures
 
-// A Windows bitmap (BMP) file held in memory.
-bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, Bitmap& out);
-
-// A JPEG or GIF picture held in memory; a GIF decodes as its first frame.
-bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Bitmap& out);
+// Decodes a JPEG file held in memory with the system's decoder into `out`,
+// `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that
+// the core has read from the file's header and checked against its caps.
+// Fails (false) when the file cannot be decoded or decodes to another size.
+// Any thread.
+bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,
+                std::uint32_t* out);
 
 // ---------------------------------------------------------------------------
 // Keyboard and sound
