@@ -128,3 +128,19 @@ TEST(StartUp, ClosingEndsTheProgramWithCodeZero) {
 }
 
 }  // namespace
+
+// A screen whose size cannot be read gives no BackBuffer to draw into: the
+// program says so and ends, as when no window can be made, instead of
+// running behind a black window.
+TEST(StartUp, UnreadableScreenSizeEndsWithAMessage) {
+  headless::Options options;
+  options.screenWidth = 0;
+  options.screenHeight = 0;
+  headless::Start(game::MainSequence, options);
+  EXPECT_FALSE(headless::RunFor(1000));
+  EXPECT_TRUE(headless::Ended());
+  EXPECT_EQ(headless::ExitCode(), 1);
+  EXPECT_FALSE(headless::Window().created);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text, "The game window could not be created.");
+}
