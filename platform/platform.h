@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/pixels.h"  // transitional, for the decoders above
+#include "host/pixels.h"  // transitional, for the Bitmap below
 
 namespace platform {
 
@@ -158,6 +158,9 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text);
 
 // ---------------------------------------------------------------------------
 // Pictures
+
+// Transitional: the headless backend still names host::Bitmap so.
+using host::Bitmap;
 
 // Decodes a JPEG file held in memory with the system's decoder into `out`,
 // `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that
