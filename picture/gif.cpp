@@ -62,9 +62,7 @@ class CodeReader {
 class PixelCursor {
  public:
   PixelCursor(int width, int height, bool interlaced, std::uint32_t* out)
-      : width_(width), height_(height), interlaced_(interlaced), out_(out) {
-    row_ = 0;
-  }
+      : width_(width), height_(height), interlaced_(interlaced), out_(out) {}
 
   bool Done() const { return row_ >= height_; }
   std::size_t Written() const { return written_; }
