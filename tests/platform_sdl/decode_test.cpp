@@ -376,7 +376,10 @@ TEST(GifDecoder, ValidPicturesComeOutAsSdlImageReadsThem) {
         MakeGif(c.width, c.height, c.colourBits, c.local, c.interlaced, indexes, random);
     const std::unique_ptr<host::Bitmap> core = picture::DecodePicture(file.data(), file.size());
     host::Bitmap sdl;
-    ASSERT_TRUE(SdlPixels(IMG_LoadGIF_RW(SDL_RWFromConstMem(file.data(), int(file.size()))), sdl));
+    SDL_RWops* src = SDL_RWFromConstMem(file.data(), int(file.size()));
+    SDL_Surface* surface = IMG_LoadGIF_RW(src);
+    SDL_RWclose(src);
+    ASSERT_TRUE(SdlPixels(surface, sdl));
     ASSERT_NE(core, nullptr);
     EXPECT_EQ(core->width, sdl.width);
     EXPECT_EQ(core->height, sdl.height);
