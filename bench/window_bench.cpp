@@ -79,6 +79,9 @@ const char* const StepText[] = {
     "title presented",
 };
 constexpr std::size_t StepCount = sizeof StepNames / sizeof *StepNames;
+// The baseline program marks the first four steps too (its first frame is
+// the fifth, the game's first paint).
+constexpr std::size_t BaselineStepCount = 4;
 
 // The moments of the steps of one traced start-up, ms from just before fork;
 // NaN for a step not seen.
@@ -130,6 +133,7 @@ struct StartUpFigures {
 StartUpFigures StartUp(int runs) {
   std::vector<double> baseline, game, over, baselineRss;
   std::vector<std::vector<double>> steps(StepCount);
+  std::vector<std::vector<double>> baselineSteps(BaselineStepCount);
   ResidentSplit split;
   for (int run = 0; run < runs; ++run) {
     {
@@ -138,6 +142,11 @@ StartUpFigures StartUp(int runs) {
       Child child = Spawn(Arg("baseline"), folder, {"GLIMTOR_BENCH_FIRST_FRAME=" + frame.string()});
       if (!WaitForLines(frame, 1, 10000)) Fail("the baseline presented no frame");
       const double ms = double(std::atoll(ReadFile(frame).c_str()) - child.spawned) / 1e6;
+      const Trace marks = ReadTrace(frame);
+      for (std::size_t i = 0; i < BaselineStepCount; ++i) {
+        const std::int64_t at = marks.Mark(StepNames[i]);
+        baselineSteps[i].push_back(at ? double(at - child.spawned) / 1e6 : NAN);
+      }
       SleepMs(500);
       baselineRss.push_back(double(PeakRssKib(child.pid)));
       if (run == 0) split = ResidentByKind(child.pid);
@@ -187,8 +196,13 @@ StartUpFigures StartUp(int runs) {
   std::sort(order.begin(), order.end());
   double previous = 0;
   for (const auto& [at, i] : order) {
-    Detail("start-up step|%-16s|%6.1f ms|%+6.1f ms|%s", StepNames[i], at, at - previous,
-           StepText[i]);
+    if (i < BaselineStepCount) {
+      Detail("start-up step|%-16s|%6.1f ms|%+6.1f ms|%s|baseline %.1f ms", StepNames[i], at,
+             at - previous, StepText[i], Median(baselineSteps[i]));
+    } else {
+      Detail("start-up step|%-16s|%6.1f ms|%+6.1f ms|%s", StepNames[i], at, at - previous,
+             StepText[i]);
+    }
     previous = at;
   }
   StartUpFigures f;
