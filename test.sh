@@ -15,6 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=${GLIMTOR_JOBS:-$(nproc)}
+# The tests compare text that X tools print (window titles in UTF-8) in the
+# same locale for everyone, whatever the user's is, or where none is set.
+export LC_ALL=C.UTF-8
 
 # Configures (again only when needed) and builds one build folder:
 #   build_folder FOLDER [cmake options...] -- [targets...]
