@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing or testing needs, when
-# any of them is missing. Usage: scripts/install-deps.sh build|test
+# any of them is missing. Usage: scripts/install-deps.sh build|web|test
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
                imagemagick clang libclang-rt-14-dev desktop-file-utils)
 
+# The browser build (scripts/web.sh) and its tests in headless chromium.
+web_packages=(emscripten nodejs)
+web_test_packages=(chromium chromium-driver python3-selenium)
+
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+case "${1:-build}" in
+  web) wanted+=("${web_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do

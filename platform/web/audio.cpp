@@ -1,0 +1,93 @@
+// Blocking beeps through the page's WebAudio context.
+//
+// The WAV file is read and checked by the core (io/wav.h); its samples go to
+// the page, which plays them as one buffer and reports when it has ended.
+// Browsers let a page play sound only after the player has pressed a key or
+// clicked: until then the context is not running and a beep is a silent
+// pause of the sound's own length.
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "io/wav.h"
+#include "platform/platform.h"
+#include "platform/web/page.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex beepLock;
+std::condition_variable beepChanged;
+int lastEnded = 0;  // guarded by beepLock: the id of the last beep heard to its end
+int lastStarted = 0;  // game thread only
+
+// Our own short beep, for a file that cannot be played: 100 ms of a soft
+// 880 Hz tone.
+io::WavSound DefaultBeep() {
+  io::WavSound sound;
+  sound.rate = 22050;
+  sound.channels = 1;
+  const int frames = sound.rate / 10;
+  sound.samples.resize(frames);
+  for (int i = 0; i < frames; ++i) {
+    const double phase = 2.0 * 3.14159265358979323846 * 880.0 * i / sound.rate;
+    sound.samples[i] = static_cast<std::int16_t>(std::lround(6000.0 * std::sin(phase)));
+  }
+  return sound;
+}
+
+// Plays `sound` and returns when it has ended: false, having played nothing,
+// when the page cannot play it.
+bool Play(const io::WavSound& sound) {
+  const std::int64_t frames = sound.Frames();
+  if (frames <= 0 || frames > 0x7FFFFFFF) return false;
+  const int id = ++lastStarted;
+  if (!glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate,
+                               id)) {
+    return false;
+  }
+  // The page says when the sound has ended; should that never come (a tab
+  // that the browser stops), the sound's length and a generous margin end
+  // the wait all the same.
+  const auto limit = std::chrono::milliseconds(sound.LengthMs() + 2000);
+  std::unique_lock<std::mutex> lock(beepLock);
+  beepChanged.wait_for(lock, limit, [id] { return lastEnded >= id; });
+  return true;
+}
+
+}  // namespace
+
+void PlayWavFile(const std::string& path) {
+  io::WavSound sound;
+  const bool readable = io::ReadWavFile(path, sound) && sound.Frames() > 0;
+  if (!readable) sound = DefaultBeep();
+  if (Play(sound)) return;
+  // No sound now (or this one cannot be played): a file the page could not
+  // take gets our beep; when even that cannot play, the game pauses for as
+  // long as the sound lasts.
+  if (readable) {
+    const io::WavSound beep = DefaultBeep();
+    if (Play(beep)) return;
+  }
+  SleepMs(int(sound.LengthMs()));
+}
+
+}  // namespace platform
+
+extern "C" {
+
+// From the page: the beep with `id` has been heard to its end.
+EMSCRIPTEN_KEEPALIVE void glimtor_beep_ended(int id) {
+  {
+    std::lock_guard<std::mutex> guard(platform::beepLock);
+    if (id > platform::lastEnded) platform::lastEnded = id;
+  }
+  platform::beepChanged.notify_all();
+}
+
+}  // extern "C"
