@@ -11,9 +11,7 @@ const std::uint32_t SmallIconPixels[16 * 16] = {
 #include "small_icon.inc"
 };
 
-platform::Bitmap SmallIcon() {
-  return {16, 16, platform::Pixels(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
-}
+constexpr platform::PixelBlock SmallIcon{SmallIconPixels, 16, 16, 16};
 
 }  // namespace
 
@@ -25,10 +23,10 @@ platform::Size PresetOuterSize(int windowPreset) {
 void ConfigureWindow(const numtext::Text& caption) {
   platform::Window* window = PromptWindow;
   platform::SetCaption(window, caption.c_str());
-  platform::SetSmallIcon(window, SmallIcon());
+  platform::SetSmallIcon(window, SmallIcon);
   platform::SetFixedFrame(window);
   const platform::Size size = PresetOuterSize(io::ReadSettings());
-  platform::SetOuterGeometry(window, 0, 0, size.width, size.height);
+  platform::SetOuterGeometry(window, 0, 0, size.width, size.height, 1);
 }
 
 }  // namespace host

@@ -29,7 +29,7 @@ namespace headless {
 
 namespace {
 
-using platform::Bitmap;
+using host::Bitmap;
 using platform::Event;
 using platform::EventKind;
 
@@ -572,27 +572,25 @@ void PostWake(Window*) {
   headless::PushEvent(w, e);
 }
 
-void Present(Window*, const Bitmap& source, Rect area) {
+Size ClientSize(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return {w.client.width, w.client.height};
+}
+
+void Present(Window*, int x, int y, const PixelBlock& block) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   ++w.window.presents;
   Bitmap& c = w.client;
-  const int left = std::max(area.x, 0);
-  const int top = std::max(area.y, 0);
-  const int right = std::min(c.width, area.x + area.width);
-  const int bottom = std::min(c.height, area.y + area.height);
-  if (left >= right) return;
-  // Row by row: the part that the source covers is copied, the rest is black.
-  const int coverRight = std::max(left, std::min(right, source.width));
-  for (int y = top; y < bottom; ++y) {
-    std::uint32_t* to = c.pixels.data() + std::size_t(y) * c.width;
-    int x = left;
-    if (y < source.height) {
-      const std::uint32_t* from = source.pixels.data() + std::size_t(y) * source.width;
-      std::copy(from + left, from + coverRight, to + left);
-      x = coverRight;
-    }
-    std::fill(to + x, to + right, 0u);
+  // The core hands over blocks inside the client area; one that is not (the
+  // window was resized meanwhile) is cut to it.
+  const int right = std::min(c.width, x + block.width);
+  const int bottom = std::min(c.height, y + block.height);
+  if (x < 0 || y < 0 || right <= x) return;
+  for (int row = y; row < bottom; ++row) {
+    const std::uint32_t* from = block.pixels + std::size_t(row - y) * std::size_t(block.stride);
+    std::copy(from, from + (right - x), c.pixels.data() + std::size_t(row) * c.width + x);
   }
 }
 
@@ -602,11 +600,18 @@ void SetCaption(Window*, const char* caption) {
   w.window.caption = caption;
 }
 
-void SetSmallIcon(Window*, const Bitmap& icon) {
+void SetSmallIcon(Window*, const PixelBlock& icon) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.hasSmallIcon = true;
-  w.window.smallIcon = icon;
+  Bitmap& to = w.window.smallIcon;
+  to.width = icon.width;
+  to.height = icon.height;
+  to.pixels.assign(std::size_t(icon.width) * std::size_t(icon.height), 0u);
+  for (int row = 0; row < icon.height; ++row) {
+    const std::uint32_t* from = icon.pixels + std::size_t(row) * std::size_t(icon.stride);
+    std::copy(from, from + icon.width, to.pixels.data() + std::size_t(row) * icon.width);
+  }
 }
 
 void SetFixedFrame(Window*) {
@@ -615,7 +620,12 @@ void SetFixedFrame(Window*) {
   w.window.fixedFrame = true;
 }
 
-void SetOuterGeometry(Window*, int x, int y, int width, int height) {
+void SetOuterGeometry(Window*, int x, int y, int width, int height, int zoom) {
+  // The headless window has no frame: its client area is the outer size,
+  // times the zoom.
+  zoom = std::max(zoom, 1);
+  width *= zoom;
+  height *= zoom;
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.outer = {x, y, width, height};

@@ -86,7 +86,7 @@ constexpr long PeakLimitMiB = 1536;
 
 // Expects row `row` to show `text`, except in the cells of codes in `broken`,
 // whose glyphs did not load and so show whatever lay beneath.
-inline void ExpectRow(const platform::Bitmap& shown, int row, int column, const std::string& text,
+inline void ExpectRow(const host::Bitmap& shown, int row, int column, const std::string& text,
                       const std::set<int>& broken) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int code = std::uint8_t(text[i]);
@@ -116,7 +116,7 @@ inline void StartToTitle(const headless::Options& options = {}) {
 // the window is closed. `broken` lists the glyph codes whose pictures did not
 // load (or loaded as something else), so their cells are not read.
 inline void PlayFromTitle(const std::set<int>& broken) {
-  platform::Bitmap shown = headless::WindowPixels();
+  host::Bitmap shown = headless::WindowPixels();
   ExpectRow(shown, 1, 5, "GLIMTOR", broken);
   ExpectRow(shown, 3, 2, "PUSH [Enter] KEY", broken);
 

@@ -26,7 +26,7 @@ std::uint32_t Be32(const unsigned char* p) {
 
 // The part of a 24-bit TrueColor XWD screenshot (24 or 32 bits a pixel) that the client area
 // covers, as a bitmap of 0x00RRGGBB.
-bool ReadXwd(const char* path, int x0, int y0, platform::Bitmap& out) {
+bool ReadXwd(const char* path, int x0, int y0, host::Bitmap& out) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     name[11] = char('0' + code % 10);
     picture::PictureTable[code].LoadFromFile(name);
   }
-  platform::Bitmap shown;
+  host::Bitmap shown;
   if (!ReadXwd(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), shown)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
