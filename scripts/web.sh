@@ -9,7 +9,9 @@ scripts/install-deps.sh web
 jobs=${GLIMTOR_JOBS:-$(nproc)}
 
 host=${GLIMTOR_HOST_BUILD:-build-web/host}
-if [ ! -f "$host/CMakeCache.txt" ]; then
+if [ -f "$host/CMakeCache.txt" ]; then
+  cmake "$host" >/dev/null
+else
   cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=OFF >/dev/null
 fi
 cmake --build "$host" -j"$jobs" --target glimtor_assets >/dev/null
@@ -29,12 +31,9 @@ fi
 cache=$(cd "$cache" && pwd)
 sed -e 's/^FROZEN_CACHE.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscripten \
   > build-web/emscripten-config
-echo "CACHE = '$cache'" >> build-web/emscripten-config
+printf "\nCACHE = '%s'\n" "$cache" >> build-web/emscripten-config
 export EM_CONFIG=$PWD/build-web/emscripten-config
 
-if [ ! -f build-web/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-    -DGLIMTOR_HOST_BUILD="$host" >/dev/null
-fi
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_HOST_BUILD="$host" >/dev/null
 cmake --build build-web -j"$jobs"
 echo "The page is in build-web/site/ (serve it with the headers of platform/web/serve.py)."

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "io/wav.h"
 #include "platform/platform.h"
@@ -51,12 +52,20 @@ bool Play(const io::WavSound& sound) {
                                id)) {
     return false;
   }
+  const auto started = std::chrono::steady_clock::now();
+  const auto length = std::chrono::milliseconds(sound.LengthMs());
   // The page says when the sound has ended; should that never come (a tab
   // that the browser stops), the sound's length and a generous margin end
   // the wait all the same.
-  const auto limit = std::chrono::milliseconds(sound.LengthMs() + 2000);
-  std::unique_lock<std::mutex> lock(beepLock);
-  beepChanged.wait_for(lock, limit, [id] { return lastEnded >= id; });
+  {
+    std::unique_lock<std::mutex> lock(beepLock);
+    beepChanged.wait_until(lock, started + length + std::chrono::seconds(2),
+                           [id] { return lastEnded >= id; });
+  }
+  // The audio clock may run a little ahead of ours: the game stands still
+  // for the sound's whole length all the same.
+  std::this_thread::sleep_until(started + length);
+  glimtor_page_beep_released(id);
   return true;
 }
 

@@ -44,6 +44,9 @@ void glimtor_page_open_error_box(const char* caption, const char* text);
 int glimtor_page_start_beep(const std::int16_t* samples, int frames, int channels, int rate,
                             int id);
 
+// The game thread goes on after beep `id` (for the page's record of beeps).
+void glimtor_page_beep_released(int id);
+
 // The program has ended with `code`: the page says so, and every thread of
 // the program is stopped (the calling one included: this never returns).
 void glimtor_page_end(int code);

@@ -253,7 +253,7 @@ var GlimtorPage = {
   glimtor_page_start_beep: function(samples, frames, channels, rate, id) {
     var stats = GlimtorState.stats();
     var record = {id: id, frames: frames, rate: rate, ms: 1000 * frames / rate,
-                  heard: false, start: performance.now(), end: null};
+                  heard: false, start: performance.now(), end: null, released: null};
     stats.beeps.push(record);
     var audio = GlimtorState.audio;
     if (!audio || audio.state !== 'running') return 0;
@@ -281,6 +281,19 @@ var GlimtorPage = {
     record.heard = true;
     source.start();
     return 1;
+  },
+
+  glimtor_page_beep_released__deps: ['$GlimtorState'],
+  glimtor_page_beep_released__proxy: 'sync',
+  glimtor_page_beep_released__sig: 'vi',
+  glimtor_page_beep_released: function(id) {
+    var beeps = GlimtorState.stats().beeps;
+    for (var i = beeps.length - 1; i >= 0; --i) {
+      if (beeps[i].id === id) {
+        beeps[i].released = performance.now();
+        break;
+      }
+    }
   },
 
   glimtor_page_end__deps: ['$GlimtorState'],

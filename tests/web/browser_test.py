@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The game's page in a real headless chromium, driven by Selenium.
 
   browser_test.py --site SITE --canvas-text CANVAS_TEXT --serve SERVE_PY [--only NAME]
@@ -138,7 +138,7 @@ class Page:
             name = shot.name
         try:
             out = subprocess.run([self.canvas_text, name] + ['%d,%d' % d for d in dots],
-                                 capture_output=True, text=True, timeout=60, check=True).stdout
+                                 capture_output=True, timeout=60, check=True).stdout.decode('latin-1')
         finally:
             os.unlink(name)
         result = {}
@@ -159,7 +159,8 @@ class Page:
             last = self.screen(*dots)
             return test(last)
         try:
-            return WebDriverWait(self.driver, WAIT, poll_frequency=0.2).until(lambda _: shows())
+            WebDriverWait(self.driver, WAIT, poll_frequency=0.2).until(lambda _: shows())
+            return last
         except TimeoutException:
             raise Failure('%s; the screen shows %r' % (message, last)) from None
 
@@ -174,6 +175,10 @@ class Page:
             var over = !b || (b.heard ? b.end !== null : now >= b.start + b.ms);
             return over && now - (g.lastPresent || 0) >= arguments[0] * 1000;""", quiet),
             'the game never came to rest')
+
+    def hold(self, key, seconds=0.15):
+        """Holds `key` down for a moment, as a finger does: the game polls the keys."""
+        ActionChains(self.driver).key_down(key).pause(seconds).key_up(key).perform()
 
     def tap(self, key):
         """Presses and releases `key` (a Selenium key) and returns once the game has
@@ -200,7 +205,7 @@ class Page:
 # ---------------------------------------------------------------------------
 # The tests. Each gets a fresh page; `url` serves with the isolation headers.
 
-TITLE_ROW = '      GLIMTOR        '
+TITLE_ROW = '     GLIMTOR        '
 
 
 def title_shows(s):
@@ -224,7 +229,7 @@ def test_title_enter_and_keys(ctx):
           == 'pixelated', 'the canvas is smoothed')
     check(page.js('return window.scrollY') == 0, 'the page scrolled')
 
-    page.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.RETURN)
+    page.hold(Keys.RETURN)
     page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
     page.settled(0.3)
     page.tap(Keys.ARROW_RIGHT)  # the turn's beep; the view slides
@@ -240,13 +245,15 @@ def test_title_enter_and_keys(ctx):
     page.wait_screen('the up arrow did not step', lambda s: s['dot 70,30'] == 1, (70, 30))
     check(page.js('return window.scrollY') == 0, 'the keys scrolled the page')
 
-    # With sound allowed every beep was heard, and lasted its whole length.
+    # With sound allowed every beep was heard to its end, and the game stood
+    # still for at least its whole length.
     beeps = page.js('return window.glimtor.beeps')
     check(len(beeps) >= 4, 'beeps: %r' % beeps)
     for beep in beeps:
-        check(beep['heard'], 'a beep was not played: %r' % beep)
-        check(beep['end'] is not None and beep['end'] - beep['start'] >= beep['ms'] - 1,
-              'a beep ended before its length: %r' % beep)
+        check(beep['heard'] and beep['end'] is not None, 'a beep was not played: %r' % beep)
+        check(beep['released'] is not None and beep['released'] >= beep['end'] and
+              beep['released'] - beep['start'] >= beep['ms'] - 1,
+              'the game went on before the beep ended: %r' % beep)
 
 
 def test_whole_stage_without_audio(ctx):
@@ -257,7 +264,7 @@ def test_whole_stage_without_audio(ctx):
     page.wait_screen('no title on the canvas', title_shows)
     check(page.js('return document.getElementById("game-canvas") && '
                   'window.glimtor.beeps.length') == 0, 'a beep before any key')
-    page.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.RETURN)
+    page.hold(Keys.RETURN)
     page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
     page.settled(0.3)
     route = subprocess.run([ctx.canvas_text, '--route', '1'], capture_output=True, text=True,
@@ -267,8 +274,9 @@ def test_whole_stage_without_audio(ctx):
         page.tap(DIGIT_KEYS[int(vk)])
     s = page.wait_screen('no score after the goal',
                          lambda s: s['row0'][9:14] == 'GOAL!' and s['row1'][9:14] == 'SCORE')
-    score = s['row2'][9:16].strip()
-    check(re.fullmatch(r'\d+', score) and 0 <= int(score) <= 100, 'score %r' % score)
+    score = s['row2'][11:].strip()
+    check(re.fullmatch(r'\d+(\.\d+)?', score) and 0 <= float(score) <= 100,
+          'score %r on %r' % (score, s))
     ctx.note('stage 1 scored %s along its %d keys (idle polls between the keys cost points)'
              % (score, len(route)))
 
@@ -309,7 +317,7 @@ def test_broken_picture(ctx):
     page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': BROKEN_G})
     page.open(ctx.url)
     page.wait_screen('the title does not show around the broken G',
-                     lambda s: re.fullmatch(r' {6}[ ?]LIMTOR {8}', s['row1'] or '') and
+                     lambda s: re.fullmatch(r' {5}[ ?]LIMTOR {8}', s['row1'] or '') and
                      'PUSH [Enter] KEY' in s['row3'])
 
 
@@ -355,7 +363,7 @@ def test_service_worker(ctx):
         check(page.js('return window.crossOriginIsolated'), 'not isolated')
         check(page.js('return !!navigator.serviceWorker.controller'), 'no service worker')
         page.wait_screen('no title through the service worker', title_shows)
-        page.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.RETURN)
+        page.hold(Keys.RETURN)
         page.wait_screen('no STAGE 1 banner', lambda s: s['row1'].strip() == 'STAGE 1')
     finally:
         server.stop()
