@@ -7,7 +7,7 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMTOR_TESTS=ON
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300 -E '^web\.')  # web: below
 
 # ---- Sanitizers and fuzzing (docs/ROBUSTNESS.md). The real-window tests
 # stay with the build above; the headless backend runs the same threads (game,
@@ -36,6 +36,11 @@ cmake --build build-tsan -j"$jobs" --target program_tests faults_tests soak_test
   screen_tests io_tests game_tests
 (cd build-tsan && GLIMTOR_SOAK_GAMES=25 ctest --output-on-failure -j"$jobs" --timeout 300 \
   -E "$not_here|^fuzz_replay\.|^GifDecoder|^Broken/")
+
+# ---- The game in a browser: the page built with Emscripten (reusing the
+# picture files of build/) and played in headless chromium.
+GLIMTOR_HOST_BUILD=build scripts/web.sh
+(cd build && ctest --output-on-failure --timeout 900 -R '^web\.')
 
 # A short run of every fuzz target, all at once.
 tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-30}"

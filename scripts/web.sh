@@ -34,6 +34,7 @@ sed -e 's/^FROZEN_CACHE.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscript
 printf "\nCACHE = '%s'\n" "$cache" >> build-web/emscripten-config
 export EM_CONFIG=$PWD/build-web/emscripten-config
 
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_HOST_BUILD="$host" >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_HOST_BUILD="$host" \
+  -DGLIMTOR_WEB_BENCH="${GLIMTOR_WEB_BENCH:-OFF}" >/dev/null
 cmake --build build-web -j"$jobs"
 echo "The page is in build-web/site/ (serve it with the headers of platform/web/serve.py)."

@@ -32,7 +32,8 @@ var GlimtorPage = {
     },
     stats: function() {
       if (!window.glimtor) {
-        window.glimtor = {presents: 0, presentedPixels: 0, beeps: [], errorBoxes: [], ended: null};
+        window.glimtor = {presents: 0, presentedPixels: 0, presentLog: [], beeps: [],
+                          errorBoxes: [], ended: null};
       }
       return window.glimtor;
     },
@@ -158,14 +159,17 @@ var GlimtorPage = {
   glimtor_page_present: function(x, y, width, height, rgba) {
     var context = GlimtorState.context;
     if (!context || width <= 0 || height <= 0) return;
+    var started = performance.now();
     // ImageData cannot look into the program's shared memory: copy.
     var image = new ImageData(width, height);
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     context.putImageData(image, x, y);
     var stats = GlimtorState.stats();
+    var now = performance.now();
     stats.presents += 1;
     stats.presentedPixels += width * height;
-    stats.lastPresent = performance.now();
+    stats.lastPresent = now;
+    if (stats.presentLog.length < 10000) stats.presentLog.push([now, width * height, now - started]);
   },
 
   glimtor_page_set_caption__deps: ['$GlimtorState'],

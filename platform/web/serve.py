@@ -44,6 +44,8 @@ def main():
     handler = functools.partial(Handler, directory=options.site)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', options.port), handler)
     print(f'http://127.0.0.1:{server.server_address[1]}/', flush=True)
+    if options.port != 0:
+        print('Open that address in a browser to play; Ctrl+C stops the server.', flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
