@@ -75,4 +75,13 @@ void ConfigureWindow(const numtext::Text& caption);
 // Outer window sizes (frame and caption included) of the two presets.
 platform::Size PresetOuterSize(int windowPreset);
 
+// The screen's usable area, as the window thread read it before the first
+// paint.
+extern platform::Size Screen;
+
+// The zoom the window gets: `asked`, lowered to the largest whole factor at
+// which the window fits the screen's usable area (`outer` times the factor,
+// so that the frame fits too), and at least 1.
+int FitZoom(int asked, platform::Size outer, platform::Size screen);
+
 }  // namespace host

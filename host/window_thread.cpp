@@ -10,6 +10,7 @@ namespace host {
 
 std::atomic<bool> FirstPaintDone{false};
 platform::Window* PromptWindow = nullptr;
+platform::Size Screen;
 BackBufferState BackBuffer;
 
 namespace {
@@ -73,6 +74,7 @@ void WindowThread() {
     platform::ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
     platform::EndProcess(1);
   }
+  Screen = screen;
   PromptWindow = window;
   platform::ShowMainWindow(window);
 

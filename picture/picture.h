@@ -97,9 +97,12 @@ class Picture {
 
   // ---- The slot's fields.
   const host::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
-  platform::Window* window = nullptr;
+  platform::Window* window = nullptr;  // the window the slot draws onto
+  // The game's name for the drawing target that mirrors the window: here
+  // the BackBuffer itself, which every draw goes into and which the window
+  // is presented from.
   host::BackBufferState* mirrorDc = nullptr;
-  std::int32_t mirrorOn = 0;
+  std::int32_t mirrorOn = 0;  // 1 once attached: draws reach the window
   PictureFile file;
   // The captured picture: one 0x00BBGGRR colour per pixel (red in the lowest
   // byte), rows from the top. Complete only while captureDone is 1.
@@ -109,8 +112,8 @@ class Picture {
   // The slot's latest capture thread, running or ended; none before the
   // first capture and after a stop.
   std::shared_ptr<CaptureThreadState> captureThread;
-  // The picture the running capture reads, until it has served: the loaded
-  // bitmap itself, which no one changes, rather than a copy of it.
+  // The game's name for the copy a capture reads: here the loaded bitmap
+  // itself, shared until the capture has served, since no one changes it.
   std::shared_ptr<const host::Bitmap> captureCopy;
   std::int32_t captureDelay = 0;
 };
