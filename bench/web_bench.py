@@ -25,11 +25,6 @@ import browser_test as bt  # noqa: E402  the test's server, browser and page hel
 
 from selenium.webdriver.common.by import By  # noqa: E402
 
-TRACE = r"""
-Object.defineProperty(window, 'Module', {configurable: true, get: function() {}, set: function(m) {
-  m.preRun.push(function() { m.ENV.GLIMTOR_TRACE_FILE = '/trace.txt'; });
-  Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
-}});"""
 
 
 def percentile(values, p):
@@ -90,7 +85,6 @@ def main():
                '%.0f' % b, '%.1fx' % (g / b))
 
         # The traced program: Enter, then eight quarter turns.
-        page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': TRACE})
         page.driver.get(server.url + '?settings=1,0')
         quiet_title(page)
         page.hold(bt.Keys.RETURN)
