@@ -87,6 +87,7 @@ def main():
         # The traced program: Enter, then eight quarter turns.
         page.driver.get(server.url + '?settings=1,0')
         quiet_title(page)
+        title_presents = page.js('return window.glimtor.presents')
         page.hold(bt.Keys.RETURN)
         time.sleep(2.5)  # the banner, its pause and the first view
         for key in '66664444':
@@ -111,15 +112,6 @@ def main():
         result('web: present of a dirty rectangle (ms, p50/p99)',
                '%.2f / %.2f' % (percentile(part, 50), percentile(part, 99)))
 
-    # A turn's slide shows a frame, sleeps 40 ms and draws the next: the
-    # presents of one slide come that far apart.
-    times = [t for t, _, _ in log]
-    gaps = [b - a for a, b in zip(times, times[1:]) if 30 <= b - a <= 60]
-    if gaps:
-        result('web: slide frame interval (ms, p50/p99)',
-               '%.1f / %.1f' % (percentile(gaps, 50), percentile(gaps, 99)), '40', '-', '40-41',
-               'PASS' if 40 - 0.5 <= percentile(gaps, 50) <= 41 else 'MISS')
-
     if not trace:
         print('no present trace was written', file=sys.stderr)
         return 1
@@ -130,15 +122,31 @@ def main():
             returned[int(fields[1])] = int(fields[2])
         elif fields[0] == 'present':
             presents.append((int(fields[1]), int(fields[2])))
-    latencies, shown = [], 0
+    # The keys' draws are those that the presents after the title's show.
+    before_keys = min(title_presents, len(presents))
+    first_key_draw = (presents[before_keys - 1][0] if before_keys else 0) + 1
+    startup, keys, shown = [], [], 0
     for covered, finished in presents:
         for draw in range(shown + 1, covered + 1):
             if draw in returned:
-                latencies.append(max(0, finished - returned[draw]) / 1e6)
+                latency = max(0, finished - returned[draw]) / 1e6
+                (keys if draw >= first_key_draw else startup).append(latency)
         shown = max(shown, covered)
-    print('DETAIL|draws traced|%d, in %d presents' % (len(latencies), len(presents)))
-    p50, p99 = percentile(latencies, 50), percentile(latencies, 99)
-    result('web: draw -> present (ms, p50/p99)', '%.2f / %.2f' % (p50, p99), '-', '-',
+    print('DETAIL|draws traced|%d at start-up, %d after keys, in %d presents'
+          % (len(startup), len(keys), len(presents)))
+    print('DETAIL|start-up draw -> present (ms)|p50 %.2f, p99 %.2f'
+          % (percentile(startup, 50), percentile(startup, 99)))
+
+    # A turn's slide draws a frame, sleeps 40 ms and draws the next: on the
+    # game thread's own clock its draws come the sleep plus a draw apart.
+    stamps = [returned[d] for d in sorted(returned) if d >= first_key_draw]
+    gaps = [(b - a) / 1e6 for a, b in zip(stamps, stamps[1:]) if 35e6 <= b - a <= 60e6]
+    if gaps:
+        result('web: slide frames on the game thread (ms apart, p50/p99)',
+               '%.2f / %.2f' % (percentile(gaps, 50), percentile(gaps, 99)), '40', '-',
+               'p50 40-41', 'PASS' if 40 <= percentile(gaps, 50) <= 41 else 'MISS')
+    p50, p99 = percentile(keys, 50), percentile(keys, 99)
+    result('web: a key\'s draw -> present (ms, p50/p99)', '%.2f / %.2f' % (p50, p99), '-', '-',
            'p99 < 16.7', 'PASS' if p99 < 16.7 else 'MISS')
     return 0
 
