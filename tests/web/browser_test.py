@@ -255,6 +255,19 @@ def test_title_enter_and_keys(ctx):
               beep['released'] - beep['start'] >= beep['ms'] - 1,
               'the game went on before the beep ended: %r' % beep)
 
+    # A key held down repeats; once the page loses the focus it counts as up,
+    # though no key-up came.
+    before = page.beeps()
+    ActionChains(page.driver).key_down(Keys.ARROW_LEFT).perform()
+    try:
+        page.wait(lambda: page.beeps() >= before + 2, 'a held key did not repeat')
+        page.js('window.dispatchEvent(new Event("blur"))')
+        held = page.beeps()
+        time.sleep(2)  # a key still down would turn the player again and again
+        check(page.beeps() <= held + 1, 'the held key still counts after the focus went')
+    finally:
+        ActionChains(page.driver).key_up(Keys.ARROW_LEFT).perform()
+
 
 def test_whole_stage_without_audio(ctx):
     """No sound allowed until a key: a whole stage along its shortest route to its
@@ -298,6 +311,19 @@ def test_settings_controls(ctx):
           'the settings were not kept')
     check(page.js('return document.getElementById("setting-window").value') == '1',
           'the control does not show the setting')
+    # On a screen that holds it, the zoom control makes the client area twice
+    # the large window's.
+    page.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': 1600, 'height': 1000, 'deviceScaleFactor': 1, 'mobile': False,
+        'screenWidth': 3840, 'screenHeight': 2160})
+    Select(page.driver.find_element(By.ID, 'setting-zoom')).select_by_value('2')
+    page.wait(lambda: page.js('return document.readyState === "complete" && '
+                              '!!window.glimtor && window.glimtor.presents > 0 && '
+                              'document.getElementById("game-canvas").width === 2560'),
+              'the zoom did not come after the reload')
+    check(page.canvas_size() == (2560, 1120), 'zoomed client %r' % (page.canvas_size(),))
+    check(page.js('return localStorage.getItem("glimtor-settings")') == '1,0,2',
+          'the zoom was not kept')
     # A ?settings= link overrides what is kept.
     page.open(ctx.url + '?settings=0,0')
     page.wait_screen('no title', title_shows)
