@@ -24,7 +24,7 @@ namespace {
 
 std::mutex beepLock;
 std::condition_variable beepChanged;
-int lastEnded = 0;  // guarded by beepLock: the id of the last beep heard to its end
+int lastEnded = 0;    // guarded by beepLock: the id of the last beep heard to its end
 int lastStarted = 0;  // game thread only
 
 // Our own short beep, for a file that cannot be played: 100 ms of a soft
@@ -48,8 +48,7 @@ bool Play(const io::WavSound& sound) {
   const std::int64_t frames = sound.Frames();
   if (frames <= 0 || frames > 0x7FFFFFFF) return false;
   const int id = ++lastStarted;
-  if (!glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate,
-                               id)) {
+  if (!glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate, id)) {
     return false;
   }
   const auto started = std::chrono::steady_clock::now();

@@ -54,9 +54,9 @@ std::mutex windowProcLock;
 // Events for the window thread, from the page and from PostWake.
 std::mutex eventLock;
 std::condition_variable eventChanged;
-std::deque<Event> events;     // guarded by eventLock
-bool wakePending = false;     // guarded by eventLock
-bool callsPending = false;    // guarded by eventLock
+std::deque<Event> events;   // guarded by eventLock
+bool wakePending = false;   // guarded by eventLock
+bool callsPending = false;  // guarded by eventLock
 
 // The key table: written on the page's thread, read by any thread.
 std::atomic<bool> keyDown[256];

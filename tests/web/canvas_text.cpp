@@ -36,8 +36,8 @@ bool ReadPpm(const char* path, Shown& out) {
   int width = 0, height = 0, maximum = 0;
   in >> magic >> width >> height >> maximum;
   in.get();
-  if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
-      width > 16384 || height > 16384) {
+  if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 || width > 16384 ||
+      height > 16384) {
     return false;
   }
   std::vector<unsigned char> bytes(std::size_t(width) * height * 3);
@@ -47,7 +47,8 @@ bool ReadPpm(const char* path, Shown& out) {
   out.height = height;
   out.pixels.resize(std::size_t(width) * height);
   for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-    out.pixels[i] = (std::uint32_t(bytes[3 * i]) << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
+    out.pixels[i] =
+        (std::uint32_t(bytes[3 * i]) << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
   }
   return true;
 }
