@@ -347,6 +347,37 @@ def test_broken_picture(ctx):
                      'PUSH [Enter] KEY' in s['row3'])
 
 
+REPLACE_G = r"""
+Object.defineProperty(window, 'Module', {configurable: true, get: function() {}, set: function(m) {
+  m.preRun.push(function() {
+    m.FS.writeFile('/res/chr/c071.g_', Uint8Array.from(atob('%s'), function(c) {
+      return c.charCodeAt(0);
+    }));
+  });
+  Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+}});"""
+
+
+def test_jpeg_picture(ctx):
+    """A glyph given as a JPEG file is decoded in the page and drawn in its place."""
+    if not os.path.exists(os.path.join(os.path.dirname(ctx.serve), '..', 'stb_jpeg')):
+        ctx.note('no JPEG decoder in this tree: JPEG pictures fail cleanly')
+        return
+    white = subprocess.run(['convert', '-size', '32x32', 'xc:white', '-quality', '95', 'jpg:-'],
+                           capture_output=True, check=True).stdout
+    page = ctx.page(autoplay=True)
+    page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
+        'source': REPLACE_G % base64.b64encode(white).decode()})
+    page.open(ctx.url)
+    page.wait_screen('no title around the JPEG G',
+                     lambda s: re.fullmatch(r' {5}[ ?]LIMTOR {8}', s['row1'] or '') and
+                     'PUSH [Enter] KEY' in s['row3'])
+    # The G's cell, column 5 of row 1, is the JPEG's white.
+    pixel = page.js('return Array.from(document.getElementById("game-canvas").getContext("2d")'
+                    '.getImageData(123 + 5 * 32 + 16, 86 + 32 + 16, 1, 1).data)')
+    check(pixel == [255, 255, 255, 255], 'the JPEG was not drawn: %r' % pixel)
+
+
 NO_CANVAS = r"""
 document.addEventListener('DOMContentLoaded', function() {
   var c = document.getElementById('game-canvas'); if (c) c.remove();
@@ -396,7 +427,7 @@ def test_service_worker(ctx):
 
 
 TESTS = [test_title_enter_and_keys, test_whole_stage_without_audio, test_settings_controls,
-         test_broken_picture, test_error_box_and_end, test_service_worker]
+         test_broken_picture, test_jpeg_picture, test_error_box_and_end, test_service_worker]
 
 
 class Context:
