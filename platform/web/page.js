@@ -260,6 +260,7 @@ var GlimtorPage = {
                   heard: false, start: performance.now(), end: null, released: null};
     stats.beeps.push(record);
     var audio = GlimtorState.audio;
+    stats.audioState = audio ? audio.state : 'none';
     if (!audio || audio.state !== 'running') return 0;
     var buffer;
     try {

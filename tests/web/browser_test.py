@@ -216,8 +216,11 @@ def test_title_enter_and_keys(ctx):
     """The title reaches the canvas; Enter starts stage 1; keys of the digit row,
     the numeric pad and the arrows move the view; a beep lasts its length."""
     page = ctx.page(autoplay=True)
+    page.driver.set_window_size(1000, 500)  # the page can scroll: the keys must not scroll it
     page.open(ctx.url + '?settings=0,1')
     page.wait_screen('no title on the canvas', title_shows)
+    check(page.js('return document.documentElement.scrollHeight > window.innerHeight'),
+          'the page cannot scroll')
     check(page.canvas_size() == (880, 330), 'small window client is %r' % (page.canvas_size(),))
     check(page.js('return document.title') == 'MORVEX GLIMTOR', 'page title')
     check(page.js('return document.getElementById("game-caption").textContent') ==
@@ -243,6 +246,9 @@ def test_title_enter_and_keys(ctx):
                      s['dot 70,30'] == 0, (70, 30), (69, 30))
     page.tap(Keys.ARROW_UP)  # arrow: one step ahead again
     page.wait_screen('the up arrow did not step', lambda s: s['dot 70,30'] == 1, (70, 30))
+    page.tap(Keys.ARROW_DOWN)  # the arrow that would scroll the page: one step back
+    page.wait_screen('the down arrow did not step back', lambda s: s['dot 69,30'] == 1 and
+                     s['dot 70,30'] == 0, (70, 30), (69, 30))
     check(page.js('return window.scrollY') == 0, 'the keys scrolled the page')
 
     # With sound allowed every beep was heard to its end, and the game stood
@@ -292,6 +298,13 @@ def test_whole_stage_without_audio(ctx):
           'score %r on %r' % (score, s))
     ctx.note('stage 1 scored %s along its %d keys (idle polls between the keys cost points)'
              % (score, len(route)))
+    # The first key press let the page start its sound: the beeps after it
+    # were heard.
+    beeps = page.js('return window.glimtor.beeps')
+    check(page.js('return window.glimtor.audioState') == 'running', 'the sound never started')
+    check(beeps[-1]['heard'], 'the last beep was not heard: %r' % beeps[-1])
+    ctx.note('%d of %d beeps silent before the sound started'
+             % (sum(1 for b in beeps if not b['heard']), len(beeps)))
 
 
 def test_settings_controls(ctx):
