@@ -42,30 +42,33 @@ io::WavSound DefaultBeep() {
   return sound;
 }
 
-// Plays `sound` and returns when it has ended: false, having played nothing,
-// when the page cannot play it.
-bool Play(const io::WavSound& sound) {
+enum class Outcome { Heard, Silent, Unplayable };
+
+// Plays `sound` and returns when it has ended. While the page may not play
+// sound the game pauses for the sound's length instead (Silent); a sound the
+// page cannot take plays nothing (Unplayable).
+Outcome Play(const io::WavSound& sound) {
   const std::int64_t frames = sound.Frames();
-  if (frames <= 0 || frames > 0x7FFFFFFF) return false;
+  if (frames <= 0 || frames > 0x7FFFFFFF) return Outcome::Unplayable;
   const int id = ++lastStarted;
-  if (!glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate, id)) {
-    return false;
-  }
-  const auto started = std::chrono::steady_clock::now();
+  const int started =
+      glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate, id);
+  if (started < 0) return Outcome::Unplayable;
+  const auto begin = std::chrono::steady_clock::now();
   const auto length = std::chrono::milliseconds(sound.LengthMs());
-  // The page says when the sound has ended; should that never come (a tab
-  // that the browser stops), the sound's length and a generous margin end
-  // the wait all the same.
-  {
+  if (started > 0) {
+    // The page says when the sound has ended; should that never come (a tab
+    // that the browser stops), the sound's length and a generous margin end
+    // the wait all the same.
     std::unique_lock<std::mutex> lock(beepLock);
-    beepChanged.wait_until(lock, started + length + std::chrono::seconds(2),
+    beepChanged.wait_until(lock, begin + length + std::chrono::seconds(2),
                            [id] { return lastEnded >= id; });
   }
   // The audio clock may run a little ahead of ours: the game stands still
   // for the sound's whole length all the same.
-  std::this_thread::sleep_until(started + length);
+  std::this_thread::sleep_until(begin + length);
   glimtor_page_beep_released(id);
-  return true;
+  return started > 0 ? Outcome::Heard : Outcome::Silent;
 }
 
 }  // namespace
@@ -74,14 +77,10 @@ void PlayWavFile(const std::string& path) {
   io::WavSound sound;
   const bool readable = io::ReadWavFile(path, sound) && sound.Frames() > 0;
   if (!readable) sound = DefaultBeep();
-  if (Play(sound)) return;
-  // No sound now (or this one cannot be played): a file the page could not
-  // take gets our beep; when even that cannot play, the game pauses for as
-  // long as the sound lasts.
-  if (readable) {
-    const io::WavSound beep = DefaultBeep();
-    if (Play(beep)) return;
-  }
+  if (Play(sound) != Outcome::Unplayable) return;
+  // A file that the page could not take gets our beep; should even that
+  // fail, the game pauses for as long as the sound lasts.
+  if (readable && Play(DefaultBeep()) != Outcome::Unplayable) return;
   SleepMs(int(sound.LengthMs()));
 }
 

@@ -40,7 +40,8 @@ void glimtor_page_open_error_box(const char* caption, const char* text);
 
 // Starts playing `frames` frames of interleaved 16-bit samples and returns 1;
 // the page calls glimtor_beep_ended(id) when they have been heard. Returns 0
-// and plays nothing while the browser does not let the page play sound.
+// and plays nothing while the browser does not let the page play sound, and
+// -1 when the page cannot play these samples (a rate it does not take).
 int glimtor_page_start_beep(const std::int16_t* samples, int frames, int channels, int rate,
                             int id);
 

@@ -48,13 +48,19 @@ var GlimtorPage = {
         audio.resume().catch(function() {});
       }
     },
+    // Enter, the digits, the arrows and the pad belong to the game: they
+    // neither scroll the page nor type into it. Other keys, and any key with
+    // Ctrl, Alt or the system key, keep doing what the browser does with them.
+    ownKey: function(key, e) {
+      var game = key === 13 || (key >= 37 && key <= 40) || (key >= 48 && key <= 57) ||
+                 (key >= 96 && key <= 105);
+      return game && !e.ctrlKey && !e.altKey && !e.metaKey;
+    },
     onKeyDown: function(e) {
       if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
       var key = GlimtorState.keyCode(e.code);
       if (!key) return;
-      // Enter, the digits, the arrows and the pad belong to the game: they
-      // neither scroll the page nor type into it.
-      e.preventDefault();
+      if (GlimtorState.ownKey(key, e)) e.preventDefault();
       GlimtorState.resumeAudio();
       if (!document.hasFocus() || e.repeat) return;
       _glimtor_key(key, 1);
@@ -63,7 +69,7 @@ var GlimtorPage = {
       if (GlimtorState.ended) return;
       var key = GlimtorState.keyCode(e.code);
       if (!key) return;
-      e.preventDefault();
+      if (GlimtorState.ownKey(key, e)) e.preventDefault();
       _glimtor_key(key, 0);
     },
     // Every key counts as up once the page has lost the focus.
@@ -267,7 +273,7 @@ var GlimtorPage = {
       buffer = audio.createBuffer(channels, frames, rate);
     } catch (e) {
       record.unplayable = true;
-      return 0;
+      return -1;
     }
     var base = samples >> 1;
     for (var c = 0; c < channels; ++c) {

@@ -180,12 +180,26 @@ class Page:
         """Holds `key` down for a moment, as a finger does: the game polls the keys."""
         ActionChains(self.driver).key_down(key).pause(seconds).key_up(key).perform()
 
-    def tap(self, key):
-        """Presses and releases `key` (a Selenium key) and returns once the game has
-        taken it (its beep started). A press the game did not poll is pressed again."""
+    def synthetic(self, code, seconds):
+        """A key press made by the page's own script (KeyboardEvent.code `code`): the
+        browser does not count it as the player's gesture, so it starts no sound."""
+        self.js("""
+            var code = arguments[0];
+            document.dispatchEvent(new KeyboardEvent('keydown', {code: code, bubbles: true}));
+            setTimeout(function() {
+              document.dispatchEvent(new KeyboardEvent('keyup', {code: code, bubbles: true}));
+            }, arguments[1] * 1000);""", code, seconds)
+
+    def tap(self, key, synthetic=False):
+        """Presses and releases `key` (a Selenium key, or with `synthetic` a
+        KeyboardEvent.code) and returns once the game has taken it (its beep
+        started). A press the game did not poll is pressed again."""
         for _ in range(5):
             before = self.beeps()
-            ActionChains(self.driver).key_down(key).pause(0.03).key_up(key).perform()
+            if synthetic:
+                self.synthetic(key, 0.03)
+            else:
+                ActionChains(self.driver).key_down(key).pause(0.03).key_up(key).perform()
             try:
                 WebDriverWait(self.driver, 4, poll_frequency=0.02).until(
                     lambda _: self.beeps() > before)
@@ -276,21 +290,22 @@ def test_title_enter_and_keys(ctx):
 
 
 def test_whole_stage_without_audio(ctx):
-    """No sound allowed until a key: a whole stage along its shortest route to its
-    score, every key taken once, no hang."""
+    """No sound allowed: a whole stage along its shortest route to its score, each
+    beep a silent pause of its length, every key taken once, no hang. Then the
+    player's first real key press starts the sound."""
     page = ctx.page(autoplay=False)
     page.open(ctx.url + '?settings=0,1')
     page.wait_screen('no title on the canvas', title_shows)
-    check(page.js('return document.getElementById("game-canvas") && '
-                  'window.glimtor.beeps.length') == 0, 'a beep before any key')
-    page.hold(Keys.RETURN)
+    # Keys made by the page's script are no gesture of the player's: the
+    # browser keeps the sound off for the whole stage.
+    page.synthetic('Enter', 0.15)
     page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
     page.settled(0.3)
     route = subprocess.run([ctx.canvas_text, '--route', '1'], capture_output=True, text=True,
                            check=True).stdout.split()
     check(len(route) > 10, 'no route: %r' % route)
     for vk in route:
-        page.tap(DIGIT_KEYS[int(vk)])
+        page.tap('Digit%d' % (int(vk) - 48), synthetic=True)
     s = page.wait_screen('no score after the goal',
                          lambda s: s['row0'][9:14] == 'GOAL!' and s['row1'][9:14] == 'SCORE')
     score = s['row2'][11:].strip()
@@ -298,13 +313,22 @@ def test_whole_stage_without_audio(ctx):
           'score %r on %r' % (score, s))
     ctx.note('stage 1 scored %s along its %d keys (idle polls between the keys cost points)'
              % (score, len(route)))
-    # The first key press let the page start its sound: the beeps after it
-    # were heard.
+    page.wait(lambda: all(b['released'] is not None for b in page.js(
+        'return window.glimtor.beeps')), 'a silent beep never ended')
     beeps = page.js('return window.glimtor.beeps')
-    check(page.js('return window.glimtor.audioState') == 'running', 'the sound never started')
-    check(beeps[-1]['heard'], 'the last beep was not heard: %r' % beeps[-1])
-    ctx.note('%d of %d beeps silent before the sound started'
-             % (sum(1 for b in beeps if not b['heard']), len(beeps)))
+    check(len(beeps) >= len(route), 'fewer beeps than keys: %d' % len(beeps))
+    for beep in beeps:
+        check(not beep['heard'] and beep['released'] - beep['start'] >= beep['ms'] - 1,
+              'not a silent pause of the sound\'s length: %r' % beep)
+
+    # The player's own key presses let the page start its sound (the first
+    # one's beep may come before the browser has started it).
+    page.wait_screen('no STAGE 2 banner', lambda s: s['row1'].strip() == 'STAGE 2')
+    page.settled(0.3)
+    page.tap('6')
+    page.tap('6')
+    check(page.js('var b = window.glimtor.beeps; return b[b.length - 1].heard'),
+          'the sound did not start with the player\'s keys')
 
 
 def test_settings_controls(ctx):
