@@ -397,9 +397,6 @@ Object.defineProperty(window, 'Module', {configurable: true, get: function() {},
 
 def test_jpeg_picture(ctx):
     """A glyph given as a JPEG file is decoded in the page and drawn in its place."""
-    if not os.path.exists(os.path.join(os.path.dirname(ctx.serve), '..', 'stb_jpeg')):
-        ctx.note('no JPEG decoder in this tree: JPEG pictures fail cleanly')
-        return
     white = subprocess.run(['convert', '-size', '32x32', 'xc:white', '-quality', '95', 'jpg:-'],
                            capture_output=True, check=True).stdout
     page = ctx.page(autoplay=True)
