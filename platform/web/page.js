@@ -318,6 +318,13 @@ var GlimtorPage = {
     if (status) {
       status.textContent = code === 0 ? 'The game has ended.'
                                       : 'The game has ended (code ' + code + ').';
+      var again = document.createElement('button');
+      again.type = 'button';
+      again.id = 'game-again';
+      again.textContent = 'Play again';
+      again.addEventListener('click', function() { location.reload(); });
+      status.appendChild(document.createTextNode(' '));
+      status.appendChild(again);
     }
     document.body.classList.add('ended');
     if (GlimtorState.audio) GlimtorState.audio.close().catch(function() {});

@@ -440,8 +440,10 @@ def test_error_box_and_end(ctx):
     page2.wait_screen('no title', title_shows)
     page2.driver.find_element(By.ID, 'game-close').click()
     page2.wait(lambda: page2.js('return window.glimtor.ended') == 0, 'closing did not end')
-    check(page2.js('return document.getElementById("game-status").textContent') ==
-          'The game has ended.', 'the page does not say that the game ended')
+    check(page2.js('return document.getElementById("game-status").textContent')
+          .startswith('The game has ended.'), 'the page does not say that the game ended')
+    page2.driver.find_element(By.ID, 'game-again').click()
+    page2.wait_screen('no title after playing again', title_shows)
 
 
 def test_service_worker(ctx):
