@@ -412,6 +412,33 @@ def test_jpeg_picture(ctx):
     check(pixel == [255, 255, 255, 255], 'the JPEG was not drawn: %r' % pixel)
 
 
+BROKEN_SOUNDS = r"""
+Object.defineProperty(window, 'Module', {configurable: true, get: function() {}, set: function(m) {
+  m.preRun.push(function() {
+    m.FS.writeFile('/res/sound/beep0.wav', new Uint8Array([82, 73, 70, 70, 255, 255, 255, 127]));
+    m.FS.writeFile('/res/sound/beep1.wav', new Uint8Array(0));
+  });
+  Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+}});"""
+
+
+def test_broken_sounds(ctx):
+    """Broken sound files play the backend's own short beep; the game goes on."""
+    page = ctx.page(autoplay=True)
+    page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': BROKEN_SOUNDS})
+    page.open(ctx.url + '?settings=0,1')
+    page.wait_screen('no title', title_shows)
+    page.hold(Keys.RETURN)
+    page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
+    page.settled(0.3)
+    page.tap(Keys.ARROW_RIGHT)
+    page.wait_screen('no view after the right arrow',
+                     lambda s: s['view0'] == '135 254 254 254 254 254 135 135')
+    beep = page.js('return window.glimtor.beeps[window.glimtor.beeps.length - 1]')
+    check(beep['heard'] and beep['rate'] == 22050 and beep['frames'] == 2205,
+          'not the default beep: %r' % beep)
+
+
 NO_CANVAS = r"""
 document.addEventListener('DOMContentLoaded', function() {
   var c = document.getElementById('game-canvas'); if (c) c.remove();
@@ -463,7 +490,7 @@ def test_service_worker(ctx):
 
 
 TESTS = [test_title_enter_and_keys, test_whole_stage_without_audio, test_settings_controls,
-         test_broken_picture, test_jpeg_picture, test_error_box_and_end, test_service_worker]
+         test_broken_picture, test_broken_sounds, test_jpeg_picture, test_error_box_and_end, test_service_worker]
 
 
 class Context:
