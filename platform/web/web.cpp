@@ -48,7 +48,7 @@ constexpr int FrameHeight = 29;
 constexpr Size DefaultClient{640, 400};
 
 host::CallQueue Calls;
-void (*windowProc)() = nullptr;  // guarded by the queue's lock (RunUntil)
+void (*windowProc)() = nullptr;  // guarded by windowProcLock
 std::mutex windowProcLock;
 
 // Events for the window thread, from the page and from PostWake.
