@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing or testing needs, when
-# any of them is missing. Usage: scripts/install-deps.sh build|test
+# any of them is missing. Usage: scripts/install-deps.sh build|web|test
 #
 # As root it runs apt-get itself; otherwise through sudo, and where there is
 # no sudo it says what to run as root. A package manager that holds the lock
@@ -15,11 +15,17 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-u
                imagemagick clang libclang-rt-14-dev desktop-file-utils
                lintian appstream dpkg-dev file groff-base)  # the package checks
 
+# The browser build (scripts/web.sh) and its tests in headless chromium.
+web_packages=(emscripten nodejs)
+web_test_packages=(chromium chromium-driver python3-selenium)
+
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+                "${web_test_packages[@]}") ;;
   *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|web|test" >&2
     exit 2
     ;;
 esac
