@@ -8,18 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture/bytes.h"
 #include "picture/picture.h"
 
 namespace picture {
 
 namespace {
-
-std::uint32_t Le16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-  return Le16(p) | Le16(p + 2) << 16;
-}
 
 enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 

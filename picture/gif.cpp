@@ -7,15 +7,12 @@
 // rows).
 #include <cstdint>
 
+#include "picture/bytes.h"
 #include "picture/picture.h"
 
 namespace picture {
 
 namespace {
-
-std::uint32_t Le16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
 
 // The codes of the image, read bit by bit out of their data sub-blocks. A
 // sub-block that claims more bytes than the file has ends with the file.

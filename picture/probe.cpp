@@ -7,21 +7,12 @@
 #include <memory>
 #include <new>
 
+#include "picture/bytes.h"
 #include "picture/picture.h"
 
 namespace picture {
 
 namespace {
-
-std::uint32_t Le16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-  return Le16(p) | Le16(p + 2) << 16;
-}
-std::uint32_t Be16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]);
-}
 
 bool SizeAllowed(std::int64_t w, std::int64_t h) {
   return w > 0 && h > 0 && w <= MaxPictureSide && h <= MaxPictureSide && w * h <= MaxPicturePixels;
