@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine, quietly and without
+# hanging:
+#
+#   tests/win32/wine-run.sh PROGRAM.exe [ARGS...]
+#   tests/win32/wine-run.sh --stop        ends the wineserver of the prefix
+#
+# CMake and ctest call it for every program of the cross build (it is the
+# toolchain's CMAKE_CROSSCOMPILING_EMULATOR). The Wine prefix is $WINEPREFIX
+# when set (the window tests give each display its own); otherwise the build
+# folder's own, wine/prefix beside the CMakeCache.txt above the program. It is
+# made once, under a lock, with no install dialogs and no sound driver. Its
+# wineserver is started first, persistent and with all of its input and
+# output away from the caller: a server started by a program under ctest
+# would hold ctest's pipes open, and ctest would wait for it for ever.
+set -u
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe="
+export WINEARCH=win64
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  # The build folder of the program (or of the current folder).
+  start=$PWD
+  for arg in "$@"; do
+    case "$arg" in --*) ;; *) start=$(cd "$(dirname "$arg")" 2>/dev/null && pwd) || start=$PWD; break ;; esac
+  done
+  dir=$start
+  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    WINEPREFIX="$dir/wine/prefix"
+  else
+    WINEPREFIX="${TMPDIR:-/tmp}/glimtor-wine-$(id -u)/prefix"
+  fi
+fi
+export WINEPREFIX
+
+if [ "${1:-}" = --stop ]; then
+  [ -d "$WINEPREFIX" ] && wineserver -k </dev/null >/dev/null 2>&1
+  exit 0
+fi
+
+# Starts the prefix's server unless one runs (then this fails at once).
+start_server() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+if [ ! -f "$WINEPREFIX/.glimtor-ready" ]; then
+  (
+    flock -w 300 9 || exit 1
+    if [ ! -f "$WINEPREFIX/.glimtor-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      mkdir -p "$WINEPREFIX"
+      start_server
+      wine cmd /c exit </dev/null >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1
+      wineserver -k </dev/null >/dev/null 2>&1 || true  # writes the registry out
+      touch "$WINEPREFIX/.glimtor-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock" || { echo "wine-run.sh: could not make the Wine prefix $WINEPREFIX" >&2; exit 125; }
+fi
+start_server
+
+[ $# -gt 0 ] || exit 0
+exec wine "$@"
