@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing or testing needs, when
-# any of them is missing. Usage: scripts/install-deps.sh build|test
+# any of them is missing. Usage: scripts/install-deps.sh build|test|windows
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
@@ -9,6 +9,13 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-u
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+
+# The Windows program (scripts/windows.sh): the mingw-w64 cross compiler with
+# the posix thread model, windres, googletest's sources, and Wine with Xvfb
+# and the X tools for its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
+                  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps imagemagick unzip)
+case "${1:-build}" in test | windows) wanted+=("${windows_packages[@]}") ;; esac
 
 missing=()
 for package in "${wanted[@]}"; do

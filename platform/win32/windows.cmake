@@ -18,11 +18,12 @@ ExternalProject_Add(glimtor_host_tools
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
-set(glimtor_sync ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/platform/win32/sync_dir.cmake)
+set(glimtor_sync ${CMAKE_SOURCE_DIR}/platform/win32/sync_dir.cmake)
 add_custom_target(glimtor_assets ALL
-  COMMAND ${glimtor_sync} -DFROM=${CMAKE_BINARY_DIR}/host-tools/res -DTO=${CMAKE_BINARY_DIR}/res
-  COMMAND ${glimtor_sync} -DFROM=${CMAKE_BINARY_DIR}/host-tools/generated
-          -DTO=${CMAKE_BINARY_DIR}/generated
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/host-tools/res -DTO=${CMAKE_BINARY_DIR}/res
+          -P ${glimtor_sync}
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/host-tools/generated
+          -DTO=${CMAKE_BINARY_DIR}/generated -P ${glimtor_sync}
   DEPENDS glimtor_host_tools
   COMMENT "Copying the generated pictures, sounds and icons")
 # The window's small icon is compiled into the program, as the generator drew it.

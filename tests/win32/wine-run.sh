@@ -40,9 +40,15 @@ if [ "${1:-}" = --stop ]; then
   exit 0
 fi
 
-# Starts the prefix's server unless one runs (then this fails at once).
+# Starts the prefix's server unless one runs. A new server starts Wine's
+# own service processes with the first program; they live as long as the
+# server and would hold that program's output open, so the first program is
+# an empty one with no output at all. (None of them may inherit the lock's
+# descriptor 9 either, or the lock would be held as long as they live.)
 start_server() {
-  wineserver -p </dev/null >/dev/null 2>&1 || true
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
 }
 
 mkdir -p "$(dirname "$WINEPREFIX")"
@@ -53,14 +59,16 @@ if [ ! -f "$WINEPREFIX/.glimtor-ready" ]; then
       rm -rf "$WINEPREFIX"
       mkdir -p "$WINEPREFIX"
       start_server
-      wine cmd /c exit </dev/null >/dev/null 2>&1
-      wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1
-      wineserver -k </dev/null >/dev/null 2>&1 || true  # writes the registry out
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1 9>&-
+      wineserver -k </dev/null >/dev/null 2>&1 9>&- || true  # writes the registry out
       touch "$WINEPREFIX/.glimtor-ready"
     fi
   ) 9>"$WINEPREFIX.lock" || { echo "wine-run.sh: could not make the Wine prefix $WINEPREFIX" >&2; exit 125; }
 fi
-start_server
+(
+  flock -w 300 9 || exit 1
+  start_server
+) 9>"$WINEPREFIX.lock"
 
 [ $# -gt 0 ] || exit 0
 exec wine "$@"
