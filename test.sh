@@ -9,6 +9,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMTOR_TESTS=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
+# ---- The native Windows program: cross-built, packed as a ZIP and tested
+# under Wine in Xvfb (scripts/windows.sh, tests/win32/).
+JOBS=$jobs scripts/windows.sh test
+
 # ---- Sanitizers and fuzzing (docs/ROBUSTNESS.md). The real-window tests
 # stay with the build above; the headless backend runs the same threads (game,
 # window, capture) and the same BackBuffer lock, closes included.
