@@ -8,8 +8,8 @@
 #   BENCH_IDLE_S=S        seconds of each CPU measurement (default 10)
 #   BENCH_GAMES=N         headless whole games (default 1000)
 #
-# Builds two Release builds: build-bench/ (the normal program) and
-# build-bench-trace/ (draws and presents stamped, GLIMTOR_TRACE_PRESENT).
+# Builds one Release build, build-bench/: the normal program, and the traced
+# programs whose draws and presents are stamped (bench/present_trace.cpp).
 # Everything runs on two cores (taskset -c 0,1), the real window under Xvfb
 # with openbox. Exits non-zero only when something could not be measured.
 set -euo pipefail
@@ -19,17 +19,14 @@ jobs=$(nproc)
 runs=${BENCH_RUNS:-7}
 idle=${BENCH_IDLE_S:-10}
 games=${BENCH_GAMES:-1000}
-targets=(morvex-glimtor morvex-glimtor-scripted bench_baseline_window bench_window
-         bench_headless_games glimtor_assets)
+targets=(morvex-glimtor morvex-glimtor-scripted morvex-glimtor-traced
+         morvex-glimtor-scripted-traced bench_baseline_window bench_window bench_headless_games
+         glimtor_assets)
 
-configure() {
-  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=OFF -DGLIMTOR_BENCH=ON \
-    -DGLIMTOR_TRACE_PRESENT="$2" >/dev/null
-  cmake --build "$1" -j"$jobs" --target "${targets[@]}" >/dev/null
-}
-echo "Building build-bench/ and build-bench-trace/ (Release)..."
-configure build-bench OFF
-configure build-bench-trace ON
+echo "Building build-bench/ (Release)..."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=OFF -DGLIMTOR_BENCH=ON \
+  >/dev/null
+cmake --build build-bench -j"$jobs" --target "${targets[@]}" >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -43,11 +40,10 @@ echo "Whole games on the headless backend..."
 
 echo "The real window under Xvfb and openbox (a few minutes)..."
 b=build-bench
-t=build-bench-trace
 taskset -c 0,1 tests/xvfb/with-x.sh "$b/bench/bench_window" \
   baseline="$b/bench/bench_baseline_window" game="$b/morvex-glimtor" \
-  scripted="$b/bench/morvex-glimtor-scripted" trace_game="$t/morvex-glimtor" \
-  trace_scripted="$t/bench/morvex-glimtor-scripted" res="$b/res" trace_res="$t/res" \
+  scripted="$b/bench/morvex-glimtor-scripted" trace_game="$b/bench/morvex-glimtor-traced" \
+  trace_scripted="$b/bench/morvex-glimtor-scripted-traced" res="$b/res" trace_res="$b/res" \
   runs="$runs" idle_s="$idle" >"$out/window.txt"
 
 echo

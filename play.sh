@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
+# Installs what is missing, builds the game in build/ and starts it there
+# (build/ is the folder the game runs in: its settings file goes there).
+# The tests build in folders of their own (./test.sh), so neither script
+# reconfigures the other's build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMTOR_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target morvex-glimtor glimtor_assets
+cmake --build build -j"${GLIMTOR_JOBS:-$(nproc)}" --target morvex-glimtor glimtor_assets
 cd build
 exec ./morvex-glimtor

@@ -11,8 +11,8 @@
 //   baseline        our minimal SDL2 program (bench/baseline_window.cpp)
 //   game            the normal build of morvex-glimtor
 //   scripted        the normal build of morvex-glimtor-scripted (key script)
-//   trace_game      morvex-glimtor built with GLIMTOR_TRACE_PRESENT
-//   trace_scripted  morvex-glimtor-scripted built with GLIMTOR_TRACE_PRESENT
+//   trace_game      morvex-glimtor-traced (draws and presents stamped)
+//   trace_scripted  morvex-glimtor-scripted-traced
 // Each runs in a fresh folder of its own that holds only res/ (no settings
 // file: small window, sound off).
 //
@@ -38,8 +38,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/routes.h"
 #include "game/game.h"
+#include "tests/support/routes.h"
 
 namespace {
 

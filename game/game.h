@@ -34,14 +34,14 @@ void RewindData();
 // first stage.
 
 struct ViewPiecesState {
-  Text SideWallChar;    // 135
-  Text RightEdgeChar;   // 230
-  Text LeftEdgeChar;    // 231
-  Text FrontWallChar;   // 254
-  Text LineBreakChar;   // 13
-  Text FrontWallRun;    // eight 254
-  Text RightBreak;      // 13 and four blanks
-  Text SidePatterns;    // eight 3-character patterns of "0" and blank
+  Text SideWallChar;   // 135
+  Text RightEdgeChar;  // 230
+  Text LeftEdgeChar;   // 231
+  Text FrontWallChar;  // 254
+  Text LineBreakChar;  // 13
+  Text FrontWallRun;   // eight 254
+  Text RightBreak;     // 13 and four blanks
+  Text SidePatterns;   // eight 3-character patterns of "0" and blank
   Text LeftPictures[8];
   Text RightPictures[8];
 };
@@ -101,12 +101,7 @@ void FinishStage();
 // The game over screen with the average score; returns after Enter.
 void ShowAverage();
 
-}  // namespace game
-
-// ==== Added by the game rules (stage data, view, movement, scoring) ====
-// Scoring arithmetic, used by FinishStage and ShowAverage and checked by the
-// tests on its own.
-namespace game {
+// ---- Scoring arithmetic, used by FinishStage and ShowAverage.
 
 // The score of a stage: SC / S1 x 100 - S2 / 100, rounded down to a tenth.
 double StageScore(double SC, double S1, double S2);
@@ -114,4 +109,3 @@ double StageScore(double SC, double S1, double S2);
 double AverageScore(const double (&stageScores)[3]);
 
 }  // namespace game
-// ==== End of the game rules' additions ====

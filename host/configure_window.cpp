@@ -1,4 +1,7 @@
 // The window's own look: caption, small icon, fixed frame and preset size.
+#include <algorithm>
+#include <cstdint>
+
 #include "host/host.h"
 #include "io/io.h"
 
@@ -11,11 +14,18 @@ const std::uint32_t SmallIconPixels[16 * 16] = {
 #include "small_icon.inc"
 };
 
-platform::Bitmap SmallIcon() {
-  return {16, 16, platform::Pixels(std::begin(SmallIconPixels), std::end(SmallIconPixels))};
-}
+constexpr platform::PixelBlock SmallIcon{SmallIconPixels, 16, 16, 16};
 
 }  // namespace
+
+int FitZoom(int asked, platform::Size outer, platform::Size screen) {
+  int zoom = std::max(asked, 1);
+  if (outer.width > 0 && outer.height > 0) {
+    zoom = int(std::min<std::int64_t>({zoom, std::int64_t(screen.width) / outer.width,
+                                       std::int64_t(screen.height) / outer.height}));
+  }
+  return std::max(zoom, 1);
+}
 
 platform::Size PresetOuterSize(int windowPreset) {
   if (windowPreset == 1) return {1290, 589};
@@ -25,10 +35,14 @@ platform::Size PresetOuterSize(int windowPreset) {
 void ConfigureWindow(const numtext::Text& caption) {
   platform::Window* window = PromptWindow;
   platform::SetCaption(window, caption.c_str());
-  platform::SetSmallIcon(window, SmallIcon());
+  platform::SetSmallIcon(window, SmallIcon);
   platform::SetFixedFrame(window);
   const platform::Size size = PresetOuterSize(io::ReadSettings());
-  platform::SetOuterGeometry(window, 0, 0, size.width, size.height);
+  // Only presenting scales: the window thread shows every pixel drawn from
+  // here on as a block of zoom x zoom pixels.
+  const int zoom = FitZoom(io::ZoomAsked, size, Screen);
+  WindowZoom.store(zoom, std::memory_order_relaxed);
+  platform::SetOuterGeometry(window, 0, 0, size.width, size.height, zoom);
 }
 
 }  // namespace host

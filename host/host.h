@@ -5,8 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
+#include "host/pixels.h"
 #include "numtext/numtext.h"
 #include "platform/platform.h"
 
@@ -24,7 +27,7 @@ extern platform::Window* PromptWindow;
 // drawing into it, every copy out of it and its release happen under `lock`.
 struct BackBufferState {
   std::mutex lock;
-  platform::Bitmap bitmap;
+  host::Bitmap bitmap;
   bool released = false;   // the window is gone; drawing does nothing
   platform::Rect dirty;    // drawn since the last present; width 0 when none
   bool drawnInto = false;  // anything drawn at all; until then it is all black
@@ -35,6 +38,26 @@ extern BackBufferState BackBuffer;
 void AddDirtyLocked(const platform::Rect& area);
 // Asks the window thread to present the dirty part. Any thread, never blocks.
 void RequestPresent();
+
+// The window's zoom: each pixel of the BackBuffer is shown as a block of
+// WindowZoom x WindowZoom pixels of the client area. 1 until ConfigureWindow
+// sets it. Everything the game draws stays at its own size in the BackBuffer;
+// only presenting scales.
+extern std::atomic<int> WindowZoom;
+
+// Copies the part `area` of the client area, as `source` shown at `zoom`
+// makes it, into `out` (rows `stride` pixels apart): each source pixel
+// becomes a zoom x zoom block, by the nearest pixel, and whatever lies beyond
+// the source (or everything, with no source) is black.
+void CopyScaled(const Bitmap* source, int zoom, const platform::Rect& area, std::uint32_t* out,
+                std::size_t stride);
+
+// Window thread: presents `area` of the client area from the BackBuffer
+// (Paint), or what was drawn since the last present (Dirty). The pixels are
+// copied out under the BackBuffer's lock and handed to the platform outside
+// it, clipped to the client area.
+void PaintFromBackBuffer(platform::Window* window, const platform::Rect& area);
+void PresentDirty(platform::Window* window);
 
 // Starts the window thread (main sequence, step one of start-up).
 void StartWindowThread();
@@ -51,5 +74,14 @@ void ConfigureWindow(const numtext::Text& caption);
 
 // Outer window sizes (frame and caption included) of the two presets.
 platform::Size PresetOuterSize(int windowPreset);
+
+// The screen's usable area, as the window thread read it before the first
+// paint.
+extern platform::Size Screen;
+
+// The zoom the window gets: `asked`, lowered to the largest whole factor at
+// which the window fits the screen's usable area (`outer` times the factor,
+// so that the frame fits too), and at least 1.
+int FitZoom(int asked, platform::Size outer, platform::Size screen);
 
 }  // namespace host

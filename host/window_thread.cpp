@@ -4,12 +4,13 @@
 #include <new>
 
 #include "host/host.h"
-#include "host/present_trace.h"
+#include "host/present_observer.h"
 
 namespace host {
 
 std::atomic<bool> FirstPaintDone{false};
 platform::Window* PromptWindow = nullptr;
+platform::Size Screen;
 BackBufferState BackBuffer;
 
 namespace {
@@ -27,37 +28,6 @@ bool CreateBackBuffer(platform::Size screen) {
   BackBuffer.bitmap.width = screen.width;
   BackBuffer.bitmap.height = screen.height;
   return true;
-}
-
-// A bitmap that covers nothing: presented, it leaves the whole area black.
-const platform::Bitmap NothingDrawn;
-
-// Copies `area` of the BackBuffer onto the window (black beyond it). Until
-// the game has drawn anything the BackBuffer is all black, and the window is
-// made black without reading it: reading its untouched memory would map
-// every page in, and the game's first drawing into those pages would then
-// cost more.
-void PaintFromBackBuffer(platform::Window* window, const platform::Rect& area) {
-  std::lock_guard<std::mutex> guard(BackBuffer.lock);
-  if (!BackBuffer.released && area.width > 0 && area.height > 0) {
-    platform::Present(window, BackBuffer.drawnInto ? BackBuffer.bitmap : NothingDrawn, area);
-#ifdef GLIMTOR_TRACE_PRESENT
-    trace::PresentFinished(trace::DrawsCopiedLocked(), trace::PresentKind::Paint);
-#endif
-  }
-}
-
-// Presents what was drawn since the last present.
-void PresentDirty(platform::Window* window) {
-  std::lock_guard<std::mutex> guard(BackBuffer.lock);
-  const platform::Rect area = BackBuffer.dirty;
-  BackBuffer.dirty = {};
-  if (!BackBuffer.released && area.width > 0 && area.height > 0) {
-    platform::Present(window, BackBuffer.bitmap, area);
-#ifdef GLIMTOR_TRACE_PRESENT
-    trace::PresentFinished(trace::DrawsCopiedLocked(), trace::PresentKind::Dirty);
-#endif
-  }
 }
 
 // The window is being destroyed: drawing into the BackBuffer stops here.
@@ -95,13 +65,16 @@ void StartWindowThread() {
 
 void WindowThread() {
   const platform::Size screen = platform::ScreenSize();
-  platform::Window* window = platform::CreateMainWindow("BASIC PROMPT");
   // Without a window or a BackBuffer the game could never start: the main
-  // sequence would wait for a first paint for ever. Say so and end.
+  // sequence would wait for a first paint for ever. A screen whose size
+  // cannot be read gives no BackBuffer to draw into. Say so and end.
+  platform::Window* window = nullptr;
+  if (screen.width > 0 && screen.height > 0) window = platform::CreateMainWindow("BASIC PROMPT");
   if (window == nullptr || !CreateBackBuffer(screen)) {
     platform::ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
     platform::EndProcess(1);
   }
+  Screen = screen;
   PromptWindow = window;
   platform::ShowMainWindow(window);
 
@@ -119,9 +92,7 @@ void WindowThread() {
         // Closing destroys the window; its end ends the whole program, the
         // main sequence included, without clean-up.
         ReleaseBackBuffer();
-#ifdef GLIMTOR_TRACE_PRESENT
-        trace::WriteFile();
-#endif
+        if (PresentObserver* observer = ActivePresentObserver) observer->WindowClosing();
         platform::DestroyMainWindow(window);
         platform::EndProcess(0);
       case platform::EventKind::KeyDown:

@@ -36,9 +36,13 @@ void Beep(std::uint8_t kind);
 
 // ---- Settings file "MORVEX_GLIMTOR_ini.txt" (called once by ConfigureWindow).
 
-// Reads the two fields of the settings file, sets SoundOn from the second and
-// returns the WindowPreset from the first: 1 for the large window, else 0.
-// A missing file gives 0 and sound off.
+// The zoom the settings file asks for (its third field): 1 at start, set once
+// by ReadSettings; 1 when the field is missing or asks for less than 2.
+extern int ZoomAsked;
+
+// Reads the settings file, sets SoundOn from its second field and ZoomAsked
+// from its third, and returns the WindowPreset from the first: 1 for the
+// large window, else 0. A missing file gives 0, sound off and zoom 1.
 int ReadSettings();
 
 }  // namespace io

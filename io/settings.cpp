@@ -1,5 +1,7 @@
-// The settings file "MORVEX_GLIMTOR_ini.txt": two fields, the window size and
-// the sound switch, read once at start-up. The file is only ever read.
+// The settings file "MORVEX_GLIMTOR_ini.txt": the window size and the sound
+// switch, and a third field of our own, the zoom, read once at start-up.
+// Programs that know only the first two fields ignore the third, so files
+// stay interchangeable. The file is only ever read.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 namespace io {
 
 std::uint8_t SoundOn = 0;
+int ZoomAsked = 1;
 
 namespace {
 
@@ -93,16 +96,28 @@ std::uint8_t SettingsByte(const numtext::Text& field) {
   return static_cast<std::uint8_t>(numtext::TruncateToInt(value));
 }
 
+int SettingsZoom(const numtext::Text& field) {
+  const double value = numtext::ParseNumber(field);
+  // Whole parts outside int32 (and NaN) count as no zoom, like the other
+  // fields' numbers.
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return 1;
+  const std::int32_t zoom = numtext::TruncateToInt(value);
+  return zoom >= 2 ? zoom : 1;
+}
+
 int ReadSettings() {
   numtext::Text first;
   numtext::Text second;
+  numtext::Text third;
   {
     // Open for reading only, and closed again at the end of this block.
     SettingsFile file(platform::NativePath(kSettingsFile));
     if (std::optional<numtext::Text> field = ReadTextField(file)) first = std::move(*field);
     if (std::optional<numtext::Text> field = ReadTextField(file)) second = std::move(*field);
+    if (std::optional<numtext::Text> field = ReadTextField(file)) third = std::move(*field);
   }
   SoundOn = SettingsByte(second);
+  ZoomAsked = SettingsZoom(third);
   const std::uint8_t preset = SettingsByte(first);
   return preset == 1 ? 1 : 0;
 }

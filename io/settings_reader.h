@@ -41,4 +41,9 @@ std::optional<numtext::Text> ReadTextField(SettingsBytes& bytes);
 // dropped, modulo 256; a number outside the range of int32 counts as 0.
 std::uint8_t SettingsByte(const numtext::Text& field);
 
+// The zoom a field asks for: the number read from it with its fraction
+// dropped when that is 2 or more; 1 for anything else (no number, 0, 1, a
+// negative number, a number outside the range of int32).
+int SettingsZoom(const numtext::Text& field);
+
 }  // namespace io

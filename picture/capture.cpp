@@ -125,11 +125,11 @@ void Picture::StopCapture() {
     captureDone = 0;
   }
   captureCopy.reset();
-  pixels = platform::Pixels();  // frees the memory too
+  pixels = host::Pixels();  // frees the memory too
   bitmap = nullptr;
 }
 
-void Picture::StartCapture(std::shared_ptr<const platform::Bitmap> source) {
+void Picture::StartCapture(std::shared_ptr<const host::Bitmap> source) {
   if (captureDelay < 0 || source == nullptr) return;
   captureCopy = std::move(source);
   try {
@@ -143,7 +143,7 @@ void Picture::StartCapture(std::shared_ptr<const platform::Bitmap> source) {
 }
 
 void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
-  const platform::Bitmap& copy = *slot->captureCopy;  // set before the thread starts
+  const host::Bitmap& copy = *slot->captureCopy;  // set before the thread starts
   const int w = copy.width;
   const int h = copy.height;
   bool filled = true;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/present_trace.h"
+#include "host/present_observer.h"
 #include "picture/picture.h"
 
 namespace picture {
@@ -19,8 +19,8 @@ void FitSize(int& w, int& h, int sw, int sh) {
   if (w < 1 && sh != 0) w = int((double(sw) / double(sh)) * h);
 }
 
-platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& target, int x, int y,
-                           int w, int h) {
+platform::Rect StretchCopy(const host::Bitmap& source, host::Bitmap& target, int x, int y, int w,
+                           int h) {
   if (w <= 0 || h <= 0 || source.width <= 0 || source.height <= 0) return {};
   const int left = std::max(x, 0);
   const int top = std::max(y, 0);
@@ -59,7 +59,7 @@ int Picture::DrawAt(int x, int y, std::uint32_t rasterOperation) {
 }
 
 int Picture::Draw(int x, int y, int width, int height, std::uint32_t rasterOperation,
-                  platform::Bitmap* target) {
+                  host::Bitmap* target) {
   if (bitmap == nullptr) return 0;
   // Every drawing in the game is a plain copy of the source, whatever the
   // raster operation asks for.
@@ -71,22 +71,17 @@ int Picture::Draw(int x, int y, int width, int height, std::uint32_t rasterOpera
   }
   // Only an attached slot reaches the window.
   if (window == nullptr || mirrorOn != 1 || mirrorDc == nullptr) return 0;
-#ifdef GLIMTOR_TRACE_PRESENT
-  std::uint64_t traced = 0;
-#endif
+  host::PresentObserver* const observer = host::ActivePresentObserver;
+  unsigned long long traced = 0;
   {
     std::lock_guard<std::mutex> guard(mirrorDc->lock);
     if (mirrorDc->released) return 0;
     const platform::Rect changed = StretchCopy(*bitmap, mirrorDc->bitmap, x, y, width, height);
     host::AddDirtyLocked(changed);
-#ifdef GLIMTOR_TRACE_PRESENT
-    traced = host::trace::DrawCopiedLocked(changed);
-#endif
+    if (observer) traced = observer->DrawCopiedLocked(changed);
   }
   host::RequestPresent();
-#ifdef GLIMTOR_TRACE_PRESENT
-  host::trace::DrawReturned(traced);
-#endif
+  if (observer) observer->DrawReturned(traced);
   return 1;
 }
 

@@ -32,7 +32,7 @@ bool SizeAllowed(std::int64_t w, std::int64_t h) {
 }
 
 // A file's bytes; what could not be read stays 0.
-using FileBytes = std::vector<std::uint8_t, platform::ZeroedAllocator<std::uint8_t>>;
+using FileBytes = std::vector<std::uint8_t, host::ZeroedAllocator<std::uint8_t>>;
 
 // An open picture file, closed when it goes. It is read without a buffer of
 // its own: each read goes straight into the caller's memory, once.
@@ -177,14 +177,14 @@ int JpegScanCount(const FileBytes& b) {
 }
 
 // Decodes a BMP, JPEG or GIF file held in memory, refusing sizes past the cap.
-std::unique_ptr<platform::Bitmap> Decode(PictureKind kind, const FileBytes& b) {
+std::unique_ptr<host::Bitmap> Decode(PictureKind kind, const FileBytes& b) {
   std::int64_t w = 0, h = 0;
   const bool header = kind == PictureKind::Bmp   ? BmpHeaderSize(b, w, h)
                       : kind == PictureKind::Gif ? GifHeaderSize(b, w, h)
                                                  : JpegHeaderSize(b, w, h);
   if (!header || !SizeAllowed(w, h)) return nullptr;
   if (kind == PictureKind::Jpeg && JpegScanCount(b) > MaxJpegScans) return nullptr;
-  std::unique_ptr<platform::Bitmap> out(new (std::nothrow) platform::Bitmap);
+  std::unique_ptr<host::Bitmap> out(new (std::nothrow) host::Bitmap);
   if (!out) return nullptr;
   const bool decoded = kind == PictureKind::Bmp ? platform::DecodeBmp(b.data(), b.size(), *out)
                                                 : platform::DecodePicture(b.data(), b.size(), *out);
@@ -215,7 +215,7 @@ void PictureFile::ReleasePicture() {
   height = 0;
 }
 
-const platform::Bitmap* PictureFile::DrawableBitmap() const {
+const host::Bitmap* PictureFile::DrawableBitmap() const {
   if (kind == PictureKind::None || kind == PictureKind::Png) return nullptr;
   return ownBitmap.get();
 }
@@ -258,7 +258,7 @@ int Picture::LoadFromFile(const char* name) {
     }
   }
 
-  const platform::Bitmap* drawable = file.DrawableBitmap();
+  const host::Bitmap* drawable = file.DrawableBitmap();
   if (result == 1) {
     StopCapture();
     bitmap = drawable;

@@ -31,12 +31,12 @@ struct PictureFile {
   PictureKind kind = PictureKind::None;
   // The decoded picture (of a BMP, JPEG or GIF file), owned here. It never
   // changes once loaded, so a capture may read it beside the drawing.
-  std::shared_ptr<const platform::Bitmap> ownBitmap;
+  std::shared_ptr<const host::Bitmap> ownBitmap;
 
   // Forgets the picture: kind None, size 0 by 0.
   void ReleasePicture();
   // The bitmap that can be drawn, or null.
-  const platform::Bitmap* DrawableBitmap() const;
+  const host::Bitmap* DrawableBitmap() const;
 };
 
 // What a capture thread shares with its slot. The thread runs detached and
@@ -79,7 +79,7 @@ class Picture {
   // proportions, see FitSize) into `target`, or, with no target, into the
   // BackBuffer and so onto the window.
   int Draw(int x, int y, int width, int height, std::uint32_t rasterOperation,
-           platform::Bitmap* target);
+           host::Bitmap* target);
 
   // Sets the milliseconds a capture sleeps after each row (negative: no
   // capture). Refused (0) while the slot's capture still runs.
@@ -88,7 +88,7 @@ class Picture {
   void StopCapture();
   // Has a capture thread started that reads the pixels of `source`. The
   // thread is started by the capture starter, at once but not by the caller.
-  void StartCapture(std::shared_ptr<const platform::Bitmap> source);
+  void StartCapture(std::shared_ptr<const host::Bitmap> source);
   // The capture thread's procedure: reads the slot's pixels row by row.
   static void CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state);
 
@@ -96,14 +96,14 @@ class Picture {
   bool CaptureDone();
 
   // ---- The slot's fields.
-  const platform::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
+  const host::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
   platform::Window* window = nullptr;
   host::BackBufferState* mirrorDc = nullptr;
   std::int32_t mirrorOn = 0;
   PictureFile file;
   // The captured picture: one 0x00BBGGRR colour per pixel (red in the lowest
   // byte), rows from the top. Complete only while captureDone is 1.
-  platform::Pixels pixels;
+  host::Pixels pixels;
   std::int32_t captureDone = 0;  // guarded by `lock`
   std::mutex lock;
   // The slot's latest capture thread, running or ended; none before the
@@ -111,7 +111,7 @@ class Picture {
   std::shared_ptr<CaptureThreadState> captureThread;
   // The picture the running capture reads, until it has served: the loaded
   // bitmap itself, which no one changes, rather than a copy of it.
-  std::shared_ptr<const platform::Bitmap> captureCopy;
+  std::shared_ptr<const host::Bitmap> captureCopy;
   std::int32_t captureDelay = 0;
 };
 
@@ -125,7 +125,7 @@ void FitSize(int& w, int& h, int sw, int sh);
 // Copies `source` scaled to the rectangle (x, y, w, h) of `target`, by the
 // nearest source pixel; clipped to the target. Returns the part of the target
 // that changed (width 0 when none).
-platform::Rect StretchCopy(const platform::Bitmap& source, platform::Bitmap& target, int x, int y,
+platform::Rect StretchCopy(const host::Bitmap& source, host::Bitmap& target, int x, int y,
                            int w, int h);
 
 // Slot indexes and the table of all 258 slots.

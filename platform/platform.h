@@ -1,73 +1,27 @@
 // The one seam between the game and the operating system.
 //
-// Everything the game needs from the host system is declared here: the
-// window and its events, presenting pixels, picture decoding, the keyboard,
-// blocking sound, sleeping and ending the process. Each executable links the
-// portable core with exactly one backend (platform/sdl or platform/headless)
-// that defines these functions. Nothing outside platform/<backend>/ includes
-// SDL or operating-system headers.
+// Everything the game needs from the host system is declared here, and only
+// that: the window and its events, copying a block of pixels onto it, the
+// keyboard, playing a sound file, decoding a JPEG, sleeping, ending the
+// process, a message box and the screen's size. Each executable links the
+// portable core with exactly one backend (platform/<name>/) that defines
+// these functions. Nothing outside platform/<backend>/ includes SDL or
+// operating-system headers.
 //
-// Pixels belong to the portable code: a Bitmap is a plain buffer that the
-// game copies, stretches and reads itself.
+// What is portable lives in the core, and backends use it: pictures are
+// decoded and their sizes capped in picture/, WAV files are read in io/
+// (io/wav.h), the clipping, black fill and scaling of a present are done by
+// host/ before Present is called, and host/call_queue.h carries calls from
+// any thread over to the window thread for backends that need it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "host/pixels.h"  // transitional, for the decoders above
 
 namespace platform {
-
-// Memory for pixels that the system hands out already zero, so that a new
-// bitmap is black without a single write: a large block comes as untouched
-// pages, and the pages of a screen-sized bitmap that nothing ever draws on
-// cost no memory at all. An element made without a value is therefore not
-// written; it is zero because its memory was. (Growing a vector again after
-// shrinking it would keep the old values in the regrown part: bitmaps are
-// sized once, from empty.)
-template <class T>
-struct ZeroedAllocator {
-  using value_type = T;
-  ZeroedAllocator() = default;
-  template <class U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t count) {
-    if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    void* memory = std::calloc(count ? count : 1, sizeof(T));
-    if (memory == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(memory);
-  }
-  void deallocate(T* memory, std::size_t) noexcept { std::free(memory); }
-
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-
-  template <class U>
-  bool operator==(const ZeroedAllocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-// Pixel values, zero (black) where nothing was written.
-using Pixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
-
-// A 32-bit picture, rows from the top, pixels from the left. Each pixel is
-// 0x00RRGGBB (red in bits 16-23, blue in the lowest byte); the top byte is 0.
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  Pixels pixels;
-};
 
 struct Rect {
   int x = 0;
@@ -79,6 +33,17 @@ struct Rect {
 struct Size {
   int width = 0;
   int height = 0;
+};
+
+// A block of pixels to be shown: `width` x `height` pixels, rows from the top
+// `stride` pixels apart, each 0x00RRGGBB (red in bits 16-23, blue in the
+// lowest byte; the top byte is 0). Only read, and only during the call it is
+// handed to.
+struct PixelBlock {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
 };
 
 // Virtual-key codes of the keys the game polls.
@@ -96,23 +61,23 @@ enum : int {
 // ---------------------------------------------------------------------------
 // Process and threads
 
-// Runs the program: `mainSequence` runs on a thread of its own (the game
-// thread) and never returns. The calling thread waits until the main sequence
-// asks for the window thread (StartWindowThread) and then becomes it. Called
-// once, by the executable's main(). Returns only if the window thread
-// procedure returns, which it never does.
+// Runs the program: `mainSequence` (which never returns) and the window
+// thread procedure that it hands over with StartWindowThread run on two
+// threads. Which of them is the calling thread is the backend's choice (SDL
+// keeps the window on the process's main thread; Win32 may run the main
+// sequence there). Called once, by the executable's main(). Never returns.
 int RunProgram(void (*mainSequence)());
 
-// Starts `windowThread` on the thread that may own windows (with SDL, the
-// process's main thread parked in RunProgram). Called once, by the main
-// sequence. Returns at once; the procedure never returns.
+// Starts `windowThread` on the thread that may own windows. Called once, by
+// the main sequence. Returns at once; the procedure never returns.
 void StartWindowThread(void (*windowThread)());
 
-// Sleeps `ms` milliseconds; 0 gives up the rest of the time slice.
+// Sleeps `ms` milliseconds; 0 gives up the rest of the time slice. Any
+// thread. A sleep of 5 ms should last 5 ms, not a scheduler tick.
 void SleepMs(int ms);
 
 // Ends the process at once with `code`. No clean-up runs and no thread is
-// waited for.
+// waited for. Any thread.
 [[noreturn]] void EndProcess(int code);
 
 // Turns a path as the game writes it ("res\chr\c000.g_") into one for the
@@ -122,13 +87,15 @@ std::string NativePath(const char* gamePath);
 // ---------------------------------------------------------------------------
 // The window. There is one top-level window; the window thread creates it,
 // waits for its events and presents onto it. The calls marked "any thread"
-// may be made from the game thread too: they are carried out on the window
-// thread and return when done, so the window thread must be running its
-// event loop.
+// may also be made from the game thread: the backend carries them out on the
+// window thread (host/call_queue.h helps), so the window thread must be
+// running its event loop.
 
 struct Window;
 
-// Size in pixels of the primary screen. Window thread.
+// Size in pixels of the screen's usable area (the work area: without task
+// bars and docks where the system says so). {0, 0} when it cannot be read;
+// the game then ends as if no window could be made. Window thread.
 Size ScreenSize();
 
 // Creates the window with the platform's default position and size, a
@@ -142,10 +109,13 @@ void ShowMainWindow(Window* window);
 // Destroys the window. Window thread.
 void DestroyMainWindow(Window* window);
 
+// The size of the client area now, in pixels. Window thread.
+Size ClientSize(Window* window);
+
 enum class EventKind {
   Paint,      // `area` of the client area needs painting
   Close,      // the user asked to close the window (close button, Alt+F4)
-  KeyDown,    // `key` went down (the platform's key table is already updated)
+  KeyDown,    // `key` went down (KeyIsDown already says so)
   KeyUp,      // `key` went up
   FocusLost,  // the window lost the keyboard focus; every key counts as up
   Wake,       // PostWake was called
@@ -153,7 +123,7 @@ enum class EventKind {
 
 struct Event {
   EventKind kind = EventKind::Paint;
-  Rect area;    // Paint: the part to paint (may reach past the back buffer)
+  Rect area;    // Paint: the part to paint (may reach past the client area)
   int key = 0;  // KeyDown, KeyUp: the virtual-key code
 };
 
@@ -164,46 +134,57 @@ Event WaitEvent(Window* window);
 // made while a Wake is still pending are merged into it.
 void PostWake(Window* window);
 
-// Copies `area` of `source` to the same place of the client area and shows
-// it. Parts of `area` outside `source` are shown black. Window thread.
-void Present(Window* window, const Bitmap& source, Rect area);
+// Copies `block` to the client area with its top-left pixel at (x, y) and
+// shows it. The caller has clipped the block to the client area and filled
+// with black whatever the game has not drawn. Window thread.
+void Present(Window* window, int x, int y, const PixelBlock& block);
 
-// Any thread: the caption, the small icon, a frame that cannot be resized or
-// maximised, and the outer geometry (frame and caption included) with the
-// frame's top-left corner at (x, y) of the screen. Carried out in the order
-// called. The outer geometry is in the window manager's hands: the call
-// returns once it is asked for, and the window thread sees it through (and
-// presents what is drawn meanwhile once the window is in place).
+// Any thread: the caption, the small icon (16 x 16 pixels), a frame that
+// cannot be resized or maximised, and the outer geometry (frame and caption
+// included) with the frame's top-left corner at (x, y) of the screen. With
+// `zoom` N above 1 the client area is made N times the client area that the
+// outer size gives at 1x (the frame is added as usual). Carried out in the
+// order called. The outer geometry is in the window manager's hands: the
+// call returns once it is asked for.
 void SetCaption(Window* window, const char* caption);
-void SetSmallIcon(Window* window, const Bitmap& icon);
+void SetSmallIcon(Window* window, const PixelBlock& icon);
 void SetFixedFrame(Window* window);
-void SetOuterGeometry(Window* window, int x, int y, int width, int height);
+void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom);
 
 // Shows a modal message box with an error icon and an OK button, owned by
-// `owner` (may be null), and returns when it is dismissed. Any thread.
+// `owner` (may be null), and returns when it is dismissed. `caption` and
+// `text` are UTF-8. Any thread.
 void ShowErrorBox(Window* owner, const char* caption, const char* text);
 
 // ---------------------------------------------------------------------------
-// Picture decoding. The caller has checked the file's kind and the size in
-// its header; the decoder still fails cleanly on anything it cannot read.
+// Pictures
 
-// A Windows bitmap (BMP) file held in memory.
-bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, Bitmap& out);
+// Transitional, until the core decodes BMP and GIF itself: a BMP file, and a
+// JPEG or GIF file (a GIF as its first frame), held in memory.
+using host::Bitmap;
+bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, host::Bitmap& out);
+bool DecodePicture(const std::uint8_t* bytes, std::size_t size, host::Bitmap& out);
 
-// A JPEG or GIF picture held in memory; a GIF decodes as its first frame.
-bool DecodePicture(const std::uint8_t* bytes, std::size_t size, Bitmap& out);
+// Decodes a JPEG file held in memory with the system's decoder into `out`,
+// `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that
+// the core has read from the file's header and checked against its caps.
+// Fails (false) when the file cannot be decoded or decodes to another size.
+// Any thread.
+bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,
+                std::uint32_t* out);
 
 // ---------------------------------------------------------------------------
 // Keyboard and sound
 
-// Whether the key with the virtual-key code `key` is down now. Any thread;
-// consumes nothing.
+// Whether the key with the virtual-key code `key` is down now. Keys count
+// only while the game's window has the keyboard focus; every key counts as
+// up while it has not. Any thread; consumes nothing.
 bool KeyIsDown(int key);
 
 // Plays the WAV file at `path` (a native path) and returns when it has been
 // heard to its end. A file that cannot be played plays a short default beep
 // instead; with no audio device at all the call sleeps for the sound's
-// length. Game thread.
+// length (io::ReadWavFile tells it). Game thread.
 void PlayWavFile(const std::string& path);
 
 }  // namespace platform

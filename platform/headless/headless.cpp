@@ -17,9 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include "io/wav.h"
 
 namespace platform {
 struct Window {};
@@ -29,7 +30,7 @@ namespace headless {
 
 namespace {
 
-using platform::Bitmap;
+using host::Bitmap;
 using platform::Event;
 using platform::EventKind;
 
@@ -210,52 +211,6 @@ void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
   if (w.ended) Park(lock);
   w.now = wake;
   w.gameBlocked = false;
-}
-
-// Reads the length of a WAV file in milliseconds from its header.
-bool WavLengthMs(const std::string& path, std::int64_t& ms) {
-  // Anything but a regular file (a pipe would block the open) cannot play.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  auto le32 = [](const unsigned char* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-  };
-  unsigned char head[12];
-  bool ok = std::fread(head, 1, 12, f) == 12 && std::equal(head, head + 4, "RIFF") &&
-            std::equal(head + 8, head + 12, "WAVE");
-  std::uint32_t byteRate = 0;
-  std::uint32_t dataBytes = 0;
-  bool haveData = false;
-  // Walk the chunks until the sound data; a bounded number of them.
-  for (int chunk = 0; ok && !haveData && chunk < 64; ++chunk) {
-    unsigned char h[8];
-    if (std::fread(h, 1, 8, f) != 8) break;
-    const std::uint32_t size = le32(h + 4);
-    if (std::equal(h, h + 4, "fmt ") && size >= 16) {
-      unsigned char fmt[16];
-      if (std::fread(fmt, 1, 16, f) != 16) break;
-      byteRate = le32(fmt + 8);
-      if (std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR) != 0) break;
-    } else if (std::equal(h, h + 4, "data")) {
-      // Only the sound that is there plays, whatever the header claims.
-      const long here = std::ftell(f);
-      const bool ends = here >= 0 && std::fseek(f, 0, SEEK_END) == 0;
-      const long end = ends ? std::ftell(f) : here;
-      dataBytes = std::min<std::uint32_t>(size, std::uint32_t(std::max(end - here, 0L)));
-      haveData = true;
-    } else if (std::fseek(f, long(size + (size & 1)), SEEK_CUR) != 0) {
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok || !haveData || byteRate == 0) return false;
-  ms = (std::int64_t(dataBytes) * 1000 + byteRate / 2) / byteRate;
-  // The SDL backend cuts every sound at 30 seconds.
-  ms = std::min<std::int64_t>(ms, 30000);
-  return true;
 }
 
 }  // namespace
@@ -572,27 +527,25 @@ void PostWake(Window*) {
   headless::PushEvent(w, e);
 }
 
-void Present(Window*, const Bitmap& source, Rect area) {
+Size ClientSize(Window*) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return {w.client.width, w.client.height};
+}
+
+void Present(Window*, int x, int y, const PixelBlock& block) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   ++w.window.presents;
   Bitmap& c = w.client;
-  const int left = std::max(area.x, 0);
-  const int top = std::max(area.y, 0);
-  const int right = std::min(c.width, area.x + area.width);
-  const int bottom = std::min(c.height, area.y + area.height);
-  if (left >= right) return;
-  // Row by row: the part that the source covers is copied, the rest is black.
-  const int coverRight = std::max(left, std::min(right, source.width));
-  for (int y = top; y < bottom; ++y) {
-    std::uint32_t* to = c.pixels.data() + std::size_t(y) * c.width;
-    int x = left;
-    if (y < source.height) {
-      const std::uint32_t* from = source.pixels.data() + std::size_t(y) * source.width;
-      std::copy(from + left, from + coverRight, to + left);
-      x = coverRight;
-    }
-    std::fill(to + x, to + right, 0u);
+  // The core hands over blocks inside the client area; one that is not (the
+  // window was resized meanwhile) is cut to it.
+  const int right = std::min(c.width, x + block.width);
+  const int bottom = std::min(c.height, y + block.height);
+  if (x < 0 || y < 0 || right <= x) return;
+  for (int row = y; row < bottom; ++row) {
+    const std::uint32_t* from = block.pixels + std::size_t(row - y) * std::size_t(block.stride);
+    std::copy(from, from + (right - x), c.pixels.data() + std::size_t(row) * c.width + x);
   }
 }
 
@@ -602,11 +555,18 @@ void SetCaption(Window*, const char* caption) {
   w.window.caption = caption;
 }
 
-void SetSmallIcon(Window*, const Bitmap& icon) {
+void SetSmallIcon(Window*, const PixelBlock& icon) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.hasSmallIcon = true;
-  w.window.smallIcon = icon;
+  Bitmap& to = w.window.smallIcon;
+  to.width = icon.width;
+  to.height = icon.height;
+  to.pixels.assign(std::size_t(icon.width) * std::size_t(icon.height), 0u);
+  for (int row = 0; row < icon.height; ++row) {
+    const std::uint32_t* from = icon.pixels + std::size_t(row) * std::size_t(icon.stride);
+    std::copy(from, from + icon.width, to.pixels.data() + std::size_t(row) * icon.width);
+  }
 }
 
 void SetFixedFrame(Window*) {
@@ -615,7 +575,12 @@ void SetFixedFrame(Window*) {
   w.window.fixedFrame = true;
 }
 
-void SetOuterGeometry(Window*, int x, int y, int width, int height) {
+void SetOuterGeometry(Window*, int x, int y, int width, int height, int zoom) {
+  // The headless window has no frame: its client area is the outer size,
+  // times the zoom.
+  zoom = std::max(zoom, 1);
+  width *= zoom;
+  height *= zoom;
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.outer = {x, y, width, height};
@@ -642,9 +607,9 @@ bool KeyIsDown(int key) {
 }
 
 void PlayWavFile(const std::string& path) {
-  std::int64_t length = 0;
-  const bool fromFile = headless::WavLengthMs(path, length);
-  if (!fromFile) length = headless::DefaultBeepMs;
+  io::WavSound sound;
+  const bool fromFile = io::ReadWavFile(path, sound);
+  const std::int64_t length = fromFile ? sound.LengthMs() : headless::DefaultBeepMs;
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
   if (w.ended) headless::Park(lock);

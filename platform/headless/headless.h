@@ -81,7 +81,7 @@ bool Ended();
 int ExitCode();
 
 // What the window shows now, as presented: the client area.
-platform::Bitmap WindowPixels();
+host::Bitmap WindowPixels();
 // The window's state as the program set it.
 struct WindowState {
   bool created = false;
@@ -89,7 +89,7 @@ struct WindowState {
   std::string caption;
   bool fixedFrame = false;
   bool hasSmallIcon = false;
-  platform::Bitmap smallIcon;
+  host::Bitmap smallIcon;
   platform::Rect outer;  // frame included; the headless window has no frame
   int paints = 0;        // Paint events delivered so far
   int presents = 0;      // Present calls so far

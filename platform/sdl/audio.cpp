@@ -1,20 +1,19 @@
 // The SDL2 backend: blocking beeps from WAV files.
 //
 // One audio device, opened at the first beep and kept for the rest of the
-// run, plays 16-bit mono at 44100 Hz; every sound is converted to that. Only
-// the game thread plays sounds.
+// run, plays 16-bit mono at 44100 Hz; every sound that io::ReadWavFile reads
+// is mixed down and converted to that. Only the game thread plays sounds.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <thread>
 #include <vector>
 
+#include "io/wav.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -22,11 +21,6 @@ namespace platform {
 namespace {
 
 constexpr int kRate = 44100;
-// Sound files are outside input: a larger file is not read, and a longer
-// sound is cut, so no file makes the conversion's memory or the wait grow
-// without bound.
-constexpr std::streamoff kMaxFileBytes = 16 << 20;
-constexpr int kMaxSeconds = 30;
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,8 +34,9 @@ Device device;
 
 // Our own beep for sounds that cannot be played: 880 Hz, 100 ms, square
 // with short ramps so that it does not click.
+constexpr int kDefaultBeepMs = 100;
 std::vector<std::int16_t> DefaultBeep() {
-  constexpr int length = kRate / 10;
+  constexpr int length = kRate * kDefaultBeepMs / 1000;
   constexpr int ramp = kRate / 400;
   std::vector<std::int16_t> samples(length);
   for (int i = 0; i < length; ++i) {
@@ -51,59 +46,40 @@ std::vector<std::int16_t> DefaultBeep() {
   return samples;
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  // Only a regular file: opening a pipe would wait for a writer for ever.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size <= 0 || size > kMaxFileBytes) return false;
-  file.seekg(0, std::ios::beg);
-  bytes.resize(std::size_t(size));
-  return bool(file.read(reinterpret_cast<char*>(bytes.data()), size));
-}
-
-// Decodes a WAV file and converts it to the device's format.
-bool LoadSound(const std::string& path, std::vector<std::int16_t>& samples) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return false;
-  SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  if (src == nullptr) return false;
-  SDL_AudioSpec wavFormat{};
-  Uint8* data = nullptr;
-  Uint32 length = 0;
-  if (SDL_LoadWAV_RW(src, 1, &wavFormat, &data, &length) == nullptr) return false;
-
-  bool ok = false;
-  const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
-  SDL_AudioCVT cvt{};
-  if (frameBytes > 0 && wavFormat.freq > 0 &&
-      SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 1,
-                        kRate) >= 0) {
-    const Uint64 maxBytes = Uint64(wavFormat.freq) * kMaxSeconds * Uint64(frameBytes);
-    const Uint64 inBytes = std::min<Uint64>(length - length % Uint32(frameBytes), maxBytes);
+// Mixes the sound down to one channel and converts it to the device's rate.
+bool ToDevice(const io::WavSound& sound, std::vector<std::int16_t>& samples) {
+  const std::size_t frames = std::size_t(sound.Frames());
+  const std::size_t channels = std::size_t(sound.channels);
+  try {
+    std::vector<std::int16_t> mono(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+      int sum = 0;
+      for (std::size_t c = 0; c < channels; ++c) sum += sound.samples[i * channels + c];
+      mono[i] = std::int16_t(sum / sound.channels);
+    }
+    if (sound.rate == kRate || frames == 0) {
+      samples = std::move(mono);
+      return true;
+    }
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, sound.rate, AUDIO_S16SYS, 1, kRate) < 0) {
+      return false;
+    }
+    const Uint64 inBytes = Uint64(frames) * sizeof(std::int16_t);
     // The conversion works in place in a buffer len_mult times the input.
     const Uint64 workBytes = inBytes * Uint64(std::max(cvt.len_mult, 1));
-    if (workBytes <= Uint64(256) << 20) {
-      try {
-        std::vector<Uint8> work(std::size_t(workBytes) + sizeof(std::int16_t));
-        std::memcpy(work.data(), data, std::size_t(inBytes));
-        cvt.buf = work.data();
-        cvt.len = int(inBytes);
-        if (SDL_ConvertAudio(&cvt) == 0 && cvt.len_cvt >= 0) {
-          samples.resize(std::size_t(cvt.len_cvt) / sizeof(std::int16_t));
-          std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
-          ok = true;
-        }
-      } catch (const std::bad_alloc&) {
-        ok = false;
-      }
-    }
+    if (workBytes > Uint64(256) << 20) return false;
+    std::vector<Uint8> work(std::size_t(workBytes) + sizeof(std::int16_t));
+    std::memcpy(work.data(), mono.data(), std::size_t(inBytes));
+    cvt.buf = work.data();
+    cvt.len = int(inBytes);
+    if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt < 0) return false;
+    samples.resize(std::size_t(cvt.len_cvt) / sizeof(std::int16_t));
+    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  SDL_FreeWAV(data);
-  return ok;
 }
 
 bool OpenDevice() {
@@ -128,15 +104,26 @@ bool OpenDevice() {
 }  // namespace
 
 void PlayWavFile(const std::string& path) {
-  std::vector<std::int16_t> samples;
-  if (!LoadSound(path, samples)) samples = DefaultBeep();
-  const auto length = std::chrono::milliseconds(std::int64_t(samples.size()) * 1000 / kRate);
   const Clock::time_point start = Clock::now();
-
-  if (!OpenDevice() || samples.empty() ||
-      SDL_QueueAudio(device.id, samples.data(), Uint32(samples.size() * sizeof(std::int16_t))) !=
-          0) {
-    // No device: keep the game's pace all the same.
+  io::WavSound sound;
+  const bool readable = io::ReadWavFile(path, sound);
+  std::vector<std::int16_t> samples;
+  if (!OpenDevice()) {
+    // No device: keep the game's pace all the same, for as long as the file
+    // or the default beep would have sounded.
+    const std::int64_t ms = readable ? sound.LengthMs() : kDefaultBeepMs;
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+    return;
+  }
+  // The wait is the file's length, which conversion may shorten by part of
+  // a frame.
+  std::chrono::milliseconds length{sound.LengthMs()};
+  if (!readable || !ToDevice(sound, samples)) {
+    samples = DefaultBeep();
+    length = std::chrono::milliseconds(kDefaultBeepMs);
+  }
+  if (samples.empty() || SDL_QueueAudio(device.id, samples.data(),
+                                        Uint32(samples.size() * sizeof(std::int16_t))) != 0) {
     std::this_thread::sleep_until(start + length);
     return;
   }

@@ -1,4 +1,4 @@
-// The SDL2 backend: process, threads and the window thread's call queue.
+// The SDL2 backend: process and threads.
 //
 // LIMITATIONS of this backend, against what the game expects of its host:
 // - Keys are seen only while the game window has the keyboard focus: the key
@@ -17,16 +17,15 @@
 //   maximum size, and the window manager decides what that means for its
 //   buttons (openbox keeps drawing a maximise button that does nothing).
 #include <SDL.h>
+
+#ifdef GLIMTOR_HAVE_MALLOPT
 #include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/platform.h"
@@ -36,96 +35,12 @@ namespace platform {
 
 namespace sdl {
 
-namespace {
-
-// A call queued for the window thread. A caller that waits for it keeps
-// its own reference; one that does not leaves it to the queue.
-struct QueuedCall {
-  std::function<void()> call;
-  bool done = false;  // guarded by callLock
-};
-
-std::mutex callLock;
-std::condition_variable callChanged;
-std::deque<std::shared_ptr<QueuedCall>> queuedCalls;
-Uint32 callEventType = 0;
-bool windowThreadKnown = false;
-std::thread::id windowThreadId;
-void (*windowProc)() = nullptr;
-
-}  // namespace
-
-void ClaimWindowThread() {
-  std::lock_guard<std::mutex> guard(callLock);
-  if (windowThreadKnown) return;
-  windowThreadKnown = true;
-  windowThreadId = std::this_thread::get_id();
-}
-
-bool OnWindowThread() {
-  std::lock_guard<std::mutex> guard(callLock);
-  return windowThreadKnown && windowThreadId == std::this_thread::get_id();
-}
-
-void SetCallEventType(Uint32 type) {
-  std::lock_guard<std::mutex> guard(callLock);
-  callEventType = type;
-}
+host::CallQueue WindowCalls;
 
 namespace {
-
-// Queues `call` for the window thread and wakes it. Returns null, having run
-// the call, when the caller is the window thread or none is known yet.
-std::shared_ptr<QueuedCall> Queue(std::function<void()> call) {
-  Uint32 eventType = 0;
-  std::shared_ptr<QueuedCall> queued;
-  {
-    std::lock_guard<std::mutex> guard(callLock);
-    if (windowThreadKnown && windowThreadId != std::this_thread::get_id()) {
-      queued = std::make_shared<QueuedCall>();
-      queued->call = std::move(call);
-      queuedCalls.push_back(queued);
-      eventType = callEventType;
-    }
-  }
-  if (queued == nullptr) {
-    call();
-    return nullptr;
-  }
-  callChanged.notify_all();  // the window thread may be parked in RunProgram
-  if (eventType != 0) {
-    SDL_Event event{};
-    event.type = eventType;
-    SDL_PushEvent(&event);
-  }
-  return queued;
-}
-
+// The window thread's procedure, once the main sequence has handed it over.
+std::atomic<void (*)()> windowProc{nullptr};
 }  // namespace
-
-void CallOnWindowThread(const std::function<void()>& call) {
-  const std::shared_ptr<QueuedCall> queued = Queue(call);
-  if (queued == nullptr) return;
-  std::unique_lock<std::mutex> lock(callLock);
-  callChanged.wait(lock, [&] { return queued->done; });
-}
-
-void PostToWindowThread(std::function<void()> call) {
-  Queue(std::move(call));
-}
-
-void RunQueuedCalls() {
-  std::unique_lock<std::mutex> lock(callLock);
-  while (!queuedCalls.empty()) {
-    const std::shared_ptr<QueuedCall> queued = queuedCalls.front();
-    queuedCalls.pop_front();
-    lock.unlock();
-    queued->call();
-    lock.lock();
-    queued->done = true;
-    callChanged.notify_all();
-  }
-}
 
 }  // namespace sdl
 
@@ -133,31 +48,21 @@ int RunProgram(void (*mainSequence)()) {
   // One allocator arena for the whole process. Every capture thread makes
   // one array of pixels and ends; an arena of its own for each (the C
   // library's default, up to 8 a processor) would cost more than the arrays.
+#ifdef GLIMTOR_HAVE_MALLOPT
   mallopt(M_ARENA_MAX, 1);
-  sdl::ClaimWindowThread();
+#endif
+  sdl::WindowCalls.ClaimWindowThread();
   std::thread(mainSequence).detach();
-  void (*proc)() = nullptr;
-  {
-    std::unique_lock<std::mutex> lock(sdl::callLock);
-    for (;;) {
-      sdl::callChanged.wait(lock, [] { return sdl::windowProc || !sdl::queuedCalls.empty(); });
-      if (sdl::windowProc) break;
-      lock.unlock();
-      sdl::RunQueuedCalls();
-      lock.lock();
-    }
-    proc = sdl::windowProc;
-  }
-  proc();
+  // Calls the game makes before it starts the window thread are carried out
+  // here meanwhile.
+  sdl::WindowCalls.RunUntil([] { return sdl::windowProc.load() != nullptr; });
+  sdl::windowProc.load()();
   return 0;
 }
 
 void StartWindowThread(void (*windowThread)()) {
-  {
-    std::lock_guard<std::mutex> guard(sdl::callLock);
-    sdl::windowProc = windowThread;
-  }
-  sdl::callChanged.notify_all();
+  sdl::windowProc.store(windowThread);
+  sdl::WindowCalls.Notify();
 }
 
 void SleepMs(int ms) {

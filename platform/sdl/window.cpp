@@ -13,7 +13,9 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/window_thread.h"
+#ifdef GLIMTOR_HAVE_X11
 #include "platform/sdl/x11_geometry.h"
+#endif
 
 struct platform::Window {
   SDL_Window* sdl = nullptr;
@@ -40,7 +42,7 @@ std::array<std::atomic<bool>, 256> keyTable{};
 bool InitVideo() {
   if (videoTried) return videoReady;
   videoTried = true;
-  sdl::ClaimWindowThread();
+  sdl::WindowCalls.ClaimWindowThread();
   // Plain surface updates, no GL texture behind the window surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Ctrl+C and SIGTERM end the process as usual, not through a Close.
@@ -54,7 +56,12 @@ bool InitVideo() {
   if (first == Uint32(-1)) return false;
   wakeEventType = first;
   callEventType = first + 1;
-  sdl::SetCallEventType(first + 1);
+  // Calls queued for the window thread wake its event wait.
+  sdl::WindowCalls.SetWaker([type = first + 1] {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  });
   videoReady = true;
   return true;
 }
@@ -150,7 +157,7 @@ void ApplyClientGeometry(Window* window, int x, int y, int width, int height) {
   WaitForGeometry(window, x, y, width, height);
 }
 
-void ApplyOuterGeometry(Window* window, int x, int y, int width, int height) {
+void ApplyOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
   int top, left, bottom, right;
   FrameBorders(window, top, left, bottom, right);
   // The window manager may still be redrawing the frame for a style change
@@ -160,8 +167,8 @@ void ApplyOuterGeometry(Window* window, int x, int y, int width, int height) {
   for (int round = 0; round < 3; ++round) {
     // SDL places the client area; the frame's corner lies the borders above
     // and to the left of it.
-    ApplyClientGeometry(window, x + left, y + top, std::max(1, width - left - right),
-                        std::max(1, height - top - bottom));
+    ApplyClientGeometry(window, x + left, y + top, zoom * std::max(1, width - left - right),
+                        zoom * std::max(1, height - top - bottom));
     int t = 0, l = 0, b = 0, r = 0;
     if (SDL_GetWindowBordersSize(window->sdl, &t, &l, &b, &r) != 0) break;
     if (t == top && l == left && b == bottom && r == right) break;
@@ -169,14 +176,14 @@ void ApplyOuterGeometry(Window* window, int x, int y, int width, int height) {
   }
 }
 
-SDL_Surface* SurfaceOf(const Bitmap& bitmap) {
-  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > 4096 || bitmap.height > 4096 ||
-      bitmap.pixels.size() < std::size_t(bitmap.width) * std::size_t(bitmap.height)) {
+SDL_Surface* SurfaceOf(const PixelBlock& block) {
+  if (block.pixels == nullptr || block.width <= 0 || block.height <= 0 || block.width > 4096 ||
+      block.height > 4096 || block.stride < block.width) {
     return nullptr;
   }
   // The pixels are only read.
-  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(bitmap.pixels.data()),
-                                            bitmap.width, bitmap.height, 32, bitmap.width * 4,
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(block.pixels), block.width,
+                                            block.height, 32, block.stride * 4,
                                             SDL_PIXELFORMAT_XRGB8888);
 }
 
@@ -216,7 +223,7 @@ void DestroyMainWindow(Window* window) {
 
 Event WaitEvent(Window* window) {
   for (;;) {
-    sdl::RunQueuedCalls();
+    sdl::WindowCalls.RunQueued();
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) {
       SDL_Delay(10);
@@ -271,37 +278,27 @@ void PostWake(Window* window) {
   if (SDL_PushEvent(&e) != 1) window->wakePending.store(false);
 }
 
-void Present(Window* window, const Bitmap& source, Rect area) {
-  if (window == nullptr) return;
+Size ClientSize(Window* window) {
+  if (window == nullptr) return {};
+  const Rect client = ClientArea(window->sdl);
+  return {client.width, client.height};
+}
+
+void Present(Window* window, int x, int y, const PixelBlock& block) {
+  if (window == nullptr || block.pixels == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
   if (surface == nullptr) return;
-  // The part of the client area to update, in 64 bits so that no area
-  // overflows.
-  const std::int64_t left = std::max<std::int64_t>(area.x, 0);
-  const std::int64_t top = std::max<std::int64_t>(area.y, 0);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t(area.x) + area.width, surface->w);
-  const std::int64_t bottom =
-      std::min<std::int64_t>(std::int64_t(area.y) + area.height, surface->h);
-  if (right <= left || bottom <= top) return;
-  const SDL_Rect rect{int(left), int(top), int(right - left), int(bottom - top)};
-
-  // The part of it that the source covers.
-  const bool sourceValid =
-      source.width > 0 && source.height > 0 &&
-      source.pixels.size() >= std::size_t(source.width) * std::size_t(source.height);
-  const std::int64_t coverRight = sourceValid ? std::min<std::int64_t>(right, source.width) : 0;
-  const std::int64_t coverBottom = sourceValid ? std::min<std::int64_t>(bottom, source.height) : 0;
-  const bool covered = coverRight > left && coverBottom > top;
-  if (!covered || coverRight < right || coverBottom < bottom) {
-    SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
-  }
-  if (covered && SDL_LockSurface(surface) == 0) {
-    const std::uint32_t* from =
-        source.pixels.data() + std::size_t(top) * std::size_t(source.width) + std::size_t(left);
-    auto* to = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(top) * surface->pitch +
-               std::size_t(left) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(int(coverRight - left), int(coverBottom - top), SDL_PIXELFORMAT_XRGB8888,
-                      from, source.width * 4, surface->format->format, to, surface->pitch);
+  // The block lies inside the client area as the core saw it; the surface
+  // may have changed size since, so it is cut to the surface.
+  const int width = std::min(block.width, surface->w - x);
+  const int height = std::min(block.height, surface->h - y);
+  if (x < 0 || y < 0 || width <= 0 || height <= 0) return;
+  const SDL_Rect rect{x, y, width, height};
+  if (SDL_LockSurface(surface) == 0) {
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch +
+               std::size_t(x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, block.pixels, block.stride * 4,
+                      surface->format->format, to, surface->pitch);
     SDL_UnlockSurface(surface);
   }
   SDL_UpdateWindowSurfaceRects(window->sdl, &rect, 1);
@@ -310,12 +307,12 @@ void Present(Window* window, const Bitmap& source, Rect area) {
 void SetCaption(Window* window, const char* caption) {
   if (window == nullptr) return;
   const std::string text = caption ? caption : "";
-  sdl::CallOnWindowThread([&] { SDL_SetWindowTitle(window->sdl, text.c_str()); });
+  sdl::WindowCalls.Call([&] { SDL_SetWindowTitle(window->sdl, text.c_str()); });
 }
 
-void SetSmallIcon(Window* window, const Bitmap& icon) {
+void SetSmallIcon(Window* window, const PixelBlock& icon) {
   if (window == nullptr) return;
-  sdl::CallOnWindowThread([&] {
+  sdl::WindowCalls.Call([&] {
     if (SDL_Surface* surface = SurfaceOf(icon)) {
       SDL_SetWindowIcon(window->sdl, surface);
       SDL_FreeSurface(surface);
@@ -325,26 +322,28 @@ void SetSmallIcon(Window* window, const Bitmap& icon) {
 
 void SetFixedFrame(Window* window) {
   if (window == nullptr) return;
-  sdl::CallOnWindowThread([&] { SDL_SetWindowResizable(window->sdl, SDL_FALSE); });
+  sdl::WindowCalls.Call([&] { SDL_SetWindowResizable(window->sdl, SDL_FALSE); });
 }
 
-void SetOuterGeometry(Window* window, int x, int y, int width, int height) {
+void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
   if (window == nullptr) return;
   // The window manager places the window in its own time; the caller does
   // not wait for it. The window thread asks and watches until the window is
   // placed, and only then presents what was drawn meanwhile.
-  sdl::PostToWindowThread([window, x, y, width, height] {
-    // On X11 without SDL's waits in steps of 10 ms; elsewhere through SDL.
-    if (!sdl::PlaceOuterOnX11(window->sdl, x, y, width, height, window->frameSettled)) {
-      ApplyOuterGeometry(window, x, y, width, height);
-    }
+  zoom = std::max(zoom, 1);
+  sdl::WindowCalls.Post([window, x, y, width, height, zoom] {
+  // On X11 without SDL's waits in steps of 10 ms; elsewhere through SDL.
+#ifdef GLIMTOR_HAVE_X11
+    if (sdl::PlaceOuterOnX11(window->sdl, x, y, width, height, zoom, window->frameSettled)) return;
+#endif
+    ApplyOuterGeometry(window, x, y, width, height, zoom);
   });
 }
 
 void ShowErrorBox(Window* owner, const char* caption, const char* text) {
   const std::string title = caption ? caption : "";
   const std::string message = text ? text : "";
-  sdl::CallOnWindowThread([&] {
+  sdl::WindowCalls.Call([&] {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(),
                              owner ? owner->sdl : nullptr);
   });

@@ -185,7 +185,7 @@ void TellSdl(SDL_Window* window, const Seen& seen, Clock::time_point until) {
 
 }  // namespace
 
-bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
+bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height, int zoom,
                      bool& frameSettled) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -221,8 +221,8 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     Extents used = seen.extents;
     int clientWidth = 0, clientHeight = 0;
     const auto place = [&] {
-      clientWidth = ClientSize(width, used.left, used.right);
-      clientHeight = ClientSize(height, used.top, used.bottom);
+      clientWidth = zoom * ClientSize(width, used.left, used.right);
+      clientHeight = zoom * ClientSize(height, used.top, used.bottom);
       Place(display, window, fixed, x, y, clientWidth, clientHeight);
     };
     place();

@@ -12,7 +12,7 @@ namespace platform::sdl {
 
 // Places `window` so that its frame's outer corner is at (x, y) of the screen
 // and the frame measures width x height, the client area being what the
-// window manager's frame extents leave; the window gets minimum size =
+// window manager's frame extents leave, times `zoom`; the window gets minimum size =
 // maximum size = that client size. Waits, bounded, until the server shows
 // the result, placing it again when the frame extents change meanwhile (a
 // frame that became fixed loses its resize handles), and until SDL has taken
@@ -22,6 +22,7 @@ namespace platform::sdl {
 //
 // Returns false, having done nothing, when `window` is not on X11: the caller
 // then places it through SDL. Window thread.
-bool PlaceOuterOnX11(SDL_Window* window, int x, int y, int width, int height, bool& frameSettled);
+bool PlaceOuterOnX11(SDL_Window* window, int x, int y, int width, int height, int zoom,
+                     bool& frameSettled);
 
 }  // namespace platform::sdl

@@ -35,14 +35,14 @@ using Clock = std::chrono::steady_clock;
 
 std::string phase;
 std::mt19937 rng;
-platform::Bitmap glyphG, glyphS, litDot;
+host::Bitmap glyphG, glyphS, litDot;
 std::vector<routes::Key> stageKeys[3];
 
-platform::Bitmap ReadGlyph(const char* path) {
+host::Bitmap ReadGlyph(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-  platform::Bitmap b;
+  host::Bitmap b;
   if (!platform::DecodeBmp(bytes.data(), bytes.size(), b)) {
     std::fprintf(stderr, "close_driver: cannot read %s\n", path);
     std::exit(2);
@@ -59,9 +59,9 @@ int Random(int below) {
 }
 
 // Whether the BackBuffer shows `glyph` with its top-left corner at (x, y).
-bool Shows(int x, int y, const platform::Bitmap& glyph) {
+bool Shows(int x, int y, const host::Bitmap& glyph) {
   std::lock_guard<std::mutex> lock(host::BackBuffer.lock);
-  const platform::Bitmap& b = host::BackBuffer.bitmap;
+  const host::Bitmap& b = host::BackBuffer.bitmap;
   if (host::BackBuffer.released || x + glyph.width > b.width || y + glyph.height > b.height) {
     return false;
   }
@@ -75,7 +75,7 @@ bool Shows(int x, int y, const platform::Bitmap& glyph) {
   }
   return true;
 }
-bool Cell(int column, int row, const platform::Bitmap& glyph) {
+bool Cell(int column, int row, const host::Bitmap& glyph) {
   return Shows(screen::ScreenLeft + screen::CellPitch * column,
                screen::ScreenTop + screen::CellPitch * row, glyph);
 }

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "screen/screen.h"
-#include "tests/faults/play.h"
+#include "tests/faults/faults.h"
 
 namespace {
 

@@ -5,13 +5,17 @@
 #include <functional>
 #include <random>
 
-#include "tests/faults/play.h"
+#include "tests/faults/faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using faults::Bytes;
+using faults::Cut;
 using faults::Entry;
-using fixtures::Bytes;
+using faults::Fixed;
+using faults::Make;
+using faults::Write;
 using picture::PictureKind;
 
 const int BrokenSlots[] = {1, 'G', 135, picture::LcdPanel, picture::DeviceBody};
@@ -22,38 +26,17 @@ enum class Expect {
   Either,  // the decoder may keep what it could read; nothing else matters
 };
 
-struct Case {
-  const char* name;
-  // Lays the broken file at `path`; `good` is the good file of that slot.
-  std::function<void(const std::string& path, const Bytes& good)> lay;
+// What each broken slot must hold after start-up.
+struct Outcome {
   Expect expect = Expect::Empty;
   PictureKind kind = PictureKind::None;  // the kind the load saw, when Empty
 };
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Case = faults::Case<Outcome>;
+using PictureFault = faults::FaultSuite<Outcome>;
+using MissingPictures = faults::InGoodFolder;
 
 void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
-
-// Writes what `make` makes of the slot's good file.
-std::function<void(const std::string&, const Bytes&)> Write(std::function<Bytes(Bytes)> make) {
-  return
-      [make](const std::string& path, const Bytes& good) { fixtures::WriteFile(path, make(good)); };
-}
-std::function<void(const std::string&, const Bytes&)> Fixed(Bytes bytes) {
-  return Write([bytes](Bytes) { return bytes; });
-}
-std::function<void(const std::string&, const Bytes&)> Make(Entry entry) {
-  return [entry](const std::string& path, const Bytes&) { faults::MakeEntry(path, entry); };
-}
-
-Bytes Cut(Bytes b, std::size_t size) {
-  b.resize(std::min(size, b.size()));
-  return b;
 }
 
 // An 8-bit 32 x 32 BMP whose palette has two colours and whose every pixel
@@ -167,7 +150,7 @@ const Bytes OnePixelPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00,
 
 const Case Cases[] = {
     // Missing, or not a readable file at all.
-    {"missing", [](const std::string& path, const Bytes&) { fs::remove(path); }},
+    {"missing", faults::Remove()},
     {"directory", Make(Entry::Directory)},
     {"fifo", Make(Entry::Fifo)},
     {"read_error", Make(Entry::ReadError)},
@@ -264,7 +247,7 @@ const Case Cases[] = {
     {"jpeg_of_twenty_thousand_empty_scans", Fixed(JpegOfEmptyScans()), Expect::Empty,
      PictureKind::Jpeg},
     {"jpeg_progressive_with_its_ten_scans",
-     Fixed(ReadBytes(GLIMTOR_FUZZ_CORPUS "/picture/jpeg_progressive.g_")), Expect::Loads},
+     Fixed(faults::ReadBytes(GLIMTOR_FUZZ_CORPUS "/picture/jpeg_progressive.g_")), Expect::Loads},
     {"jpeg_ten_components", Fixed(JpegFrame([](Bytes& b, std::size_t at) { b[at + 9] = 10; })),
      Expect::Empty, PictureKind::Jpeg},
     // PNG: recognised by its signature, never drawn.
@@ -273,25 +256,12 @@ const Case Cases[] = {
      PictureKind::Png},
 };
 
-// Cases show as their names in test output.
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class PictureFault : public testing::TestWithParam<Case> {};
-
 TEST_P(PictureFault, ReachesTheTitleAndPlaysOn) {
   const Case& c = GetParam();
-  fixtures::TempDir folder;
-  faults::CopyGoodFiles();
-  for (const int slot : BrokenSlots) {
-    const std::string path = faults::SlotFile(slot);
-    c.lay(path, ReadBytes(path));
-  }
+  for (const int slot : BrokenSlots) c.lay(faults::SlotFile(slot));
 
   std::set<int> broken;
-  faults::StartToTitle();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(faults::StartToTitle());
   for (int slot = 0; slot < picture::PictureCount; ++slot) {
     const picture::Picture& p = picture::PictureTable[slot];
     const bool isBroken =
@@ -301,11 +271,11 @@ TEST_P(PictureFault, ReachesTheTitleAndPlaysOn) {
       continue;
     }
     broken.insert(slot);
-    if (c.expect == Expect::Empty) {
+    if (c.expect.expect == Expect::Empty) {
       EXPECT_EQ(p.bitmap, nullptr) << "slot " << slot;
       EXPECT_EQ(p.mirrorOn, 0) << "slot " << slot;
-      EXPECT_EQ(p.file.kind, c.kind) << "slot " << slot;
-    } else if (c.expect == Expect::Loads) {
+      EXPECT_EQ(p.file.kind, c.expect.kind) << "slot " << slot;
+    } else if (c.expect.expect == Expect::Loads) {
       EXPECT_NE(p.bitmap, nullptr) << "slot " << slot;
     } else if (p.bitmap != nullptr) {
       // What a lenient decoder kept is a whole picture within the size cap.
@@ -313,36 +283,31 @@ TEST_P(PictureFault, ReachesTheTitleAndPlaysOn) {
       EXPECT_LE(p.bitmap->width, picture::MaxPictureSide);
       EXPECT_EQ(p.bitmap->pixels.size(), std::size_t(p.bitmap->width) * p.bitmap->height);
     }
-    if (c.kind == PictureKind::Png) {
+    if (c.expect.kind == PictureKind::Png) {
       EXPECT_EQ(p.file.width, c.name == std::string("png") ? 1 : -1) << "slot " << slot;
     }
   }
   faults::PlayFromTitle(broken);
 }
 
-INSTANTIATE_TEST_SUITE_P(Broken, PictureFault, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Broken, PictureFault, testing::ValuesIn(Cases), faults::CaseName());
 
-TEST(MissingPictures, EveryOneMissingPlaysOnBlack) {
-  fixtures::TempDir folder;  // no res/ at all
+TEST_F(MissingPictures, EveryOneMissingPlaysOnBlack) {
+  fs::remove_all("res");  // no pictures at all, nor sounds
   std::set<int> all;
   for (int code = 0; code < 256; ++code) all.insert(code);
-  faults::StartToTitle();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(faults::StartToTitle());
   EXPECT_EQ(faults::EmptySlots().size(), std::size_t(picture::PictureCount));
   faults::PlayFromTitle(all);
 }
 
-TEST(MissingPictures, EveryOtherGlyphMissing) {
-  fixtures::TempDir folder;
-  faults::CopyGoodFiles();
+TEST_F(MissingPictures, EveryOtherGlyphMissing) {
   std::set<int> missing;
   for (int code = 1; code < 256; code += 2) {
     fs::remove(faults::SlotFile(code));
     missing.insert(code);
   }
-  faults::StartToTitle();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(faults::StartToTitle());
   EXPECT_EQ(faults::EmptySlots(), missing);
   faults::PlayFromTitle(missing);
 }

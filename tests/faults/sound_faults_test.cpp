@@ -1,15 +1,15 @@
 // Broken sound files and no audio device, with sound switched on: every beep
 // that cannot be played from its file is the default beep, and the game
 // plays on at the same pace.
-#include <functional>
-
-#include "tests/faults/play.h"
+#include "tests/faults/faults.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using faults::Bytes;
+using faults::Cut;
 using faults::Entry;
-using fixtures::Bytes;
+using faults::Fixed;
+using faults::Make;
 
 // A RIFF WAVE file of 16-bit mono at 8000 Hz claiming `dataBytes` of sound
 // and holding `held` of them.
@@ -30,26 +30,16 @@ Bytes Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::size_t held) {
   return b;
 }
 
-Bytes Cut(Bytes b, std::size_t size) {
-  b.resize(std::min(size, b.size()));
-  return b;
-}
-
-struct Case {
-  const char* name;
-  std::function<void(const std::string& path)> lay;
+// What the beeps must be.
+struct Outcome {
   bool fromFile = false;  // the file plays (as far as it goes)
 };
-
-std::function<void(const std::string&)> Fixed(Bytes bytes) {
-  return [bytes](const std::string& path) { fixtures::WriteFile(path, bytes); };
-}
-std::function<void(const std::string&)> Make(Entry entry) {
-  return [entry](const std::string& path) { faults::MakeEntry(path, entry); };
-}
+using Case = faults::Case<Outcome>;
+using SoundFault = faults::FaultSuite<Outcome>;
+using NoAudioDevice = faults::InGoodFolder;
 
 const Case Cases[] = {
-    {"missing", [](const std::string& path) { fs::remove(path); }},
+    {"missing", faults::Remove()},
     {"empty", Fixed({})},
     {"text", Fixed({'b', 'e', 'e', 'p', '\n'})},
     {"riff_but_not_wave", Fixed({'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '})},
@@ -62,29 +52,19 @@ const Case Cases[] = {
     {"read_error", Make(Entry::ReadError)},
 };
 
-// Cases show as their names in test output.
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class SoundFault : public testing::TestWithParam<Case> {};
-
 TEST_P(SoundFault, BeepsPlayOnAtTheirPace) {
   const Case& c = GetParam();
-  fixtures::TempDir folder;
-  faults::CopyGoodFiles();
   fixtures::WriteFile("MORVEX_GLIMTOR_ini.txt", {'0', '\n', '1', '\n'});
   for (const char* file : {"res/sound/beep0.wav", "res/sound/beep1.wav"}) c.lay(file);
 
-  faults::StartToTitle();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(faults::StartToTitle());
   EXPECT_EQ(io::SoundOn, 1);
   faults::PlayFromTitle({});
   const std::vector<headless::Sound> sounds = headless::Sounds();
   ASSERT_FALSE(sounds.empty());
   for (const headless::Sound& s : sounds) {
-    EXPECT_EQ(s.fromFile, c.fromFile) << s.path << " at " << s.start;
-    if (!c.fromFile) {
+    EXPECT_EQ(s.fromFile, c.expect.fromFile) << s.path << " at " << s.start;
+    if (!c.expect.fromFile) {
       EXPECT_EQ(s.length, headless::DefaultBeepMs) << s.path << " at " << s.start;
     }
     // No sound holds the game for longer than the longest one ever played.
@@ -95,17 +75,13 @@ TEST_P(SoundFault, BeepsPlayOnAtTheirPace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Broken, SoundFault, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Broken, SoundFault, testing::ValuesIn(Cases), faults::CaseName());
 
-TEST(NoAudioDevice, BeepsKeepThePaceAndNothingIsHeard) {
-  fixtures::TempDir folder;
-  faults::CopyGoodFiles();
+TEST_F(NoAudioDevice, BeepsKeepThePaceAndNothingIsHeard) {
   fixtures::WriteFile("MORVEX_GLIMTOR_ini.txt", {'0', ',', '1'});
   headless::Options options;
   options.audioDevice = false;
-  faults::StartToTitle(options);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(faults::StartToTitle(options));
   EXPECT_EQ(io::SoundOn, 1);
   faults::PlayFromTitle({});
   EXPECT_TRUE(headless::Sounds().empty());

@@ -117,7 +117,7 @@ Bytes Make(const Gif& g) {
 
 // The pixels `g` stands for: rows in file order (interlaced in four passes:
 // every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1).
-platform::Pixels Expected(const Gif& g) {
+host::Pixels Expected(const Gif& g) {
   std::vector<int> rows;
   if (g.interlaced) {
     for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
@@ -126,7 +126,7 @@ platform::Pixels Expected(const Gif& g) {
   } else {
     for (int y = 0; y < g.height; ++y) rows.push_back(y);
   }
-  platform::Pixels pixels(g.indexes.size());
+  host::Pixels pixels(g.indexes.size());
   for (std::size_t i = 0; i < g.indexes.size(); ++i) {
     pixels[std::size_t(rows[i / std::size_t(g.width)]) * std::size_t(g.width) +
            i % std::size_t(g.width)] = Colour(g.indexes[i]);
@@ -135,7 +135,7 @@ platform::Pixels Expected(const Gif& g) {
 }
 
 // The library's decoding of a valid file, as 0x00RRGGBB pixels.
-bool LibraryDecode(const Bytes& bytes, platform::Bitmap& out) {
+bool LibraryDecode(const Bytes& bytes, host::Bitmap& out) {
   SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* surface = IMG_LoadGIF_RW(src);
   SDL_RWclose(src);
@@ -166,7 +166,7 @@ TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {
       g.indexes.push_back(std::uint8_t(c.runs ? (i / 97) % 4 : random() % (1u << c.colourBits)));
     }
     const Bytes file = Make(g);
-    platform::Bitmap got;
+    host::Bitmap got;
     ASSERT_TRUE(platform::DecodePicture(file.data(), file.size(), got));
     EXPECT_EQ(got.width, c.width);
     EXPECT_EQ(got.height, c.height);
@@ -174,7 +174,7 @@ TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {
     // The library loses the second row of a two-row interlaced picture (it
     // writes it past the picture instead).
     if (!(c.interlaced && c.height == 2)) {
-      platform::Bitmap library;
+      host::Bitmap library;
       ASSERT_TRUE(LibraryDecode(file, library));
       EXPECT_EQ(got.pixels, library.pixels);
     }
@@ -184,9 +184,9 @@ TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {
 TEST(GifDecoder, IndexesPastTheTableAreBlack) {
   Gif g{2, 1, 1, false, false, {1, 3}};  // a table of 2 colours, codes of 2 bits
   const Bytes file = Make(g);
-  platform::Bitmap got;
+  host::Bitmap got;
   ASSERT_TRUE(platform::DecodePicture(file.data(), file.size(), got));
-  EXPECT_EQ(got.pixels, (platform::Pixels{0x25F45B, 0}));
+  EXPECT_EQ(got.pixels, (host::Pixels{0x25F45B, 0}));
 }
 
 TEST(GifDecoder, BrokenDataFailsOrStaysWithinThePicture) {
@@ -211,7 +211,7 @@ TEST(GifDecoder, BrokenDataFailsOrStaysWithinThePicture) {
     SCOPED_TRACE(c.name);
     Bytes file = good;
     file[c.at] = c.value;
-    platform::Bitmap got;
+    host::Bitmap got;
     const bool decoded = platform::DecodePicture(file.data(), file.size(), got);
     if (c.decodes >= 0) {
       EXPECT_EQ(decoded, c.decodes == 1);

@@ -36,7 +36,7 @@ std::int32_t Be32At(const std::uint8_t* data, std::size_t size, std::size_t at) 
   return std::int32_t(v);
 }
 
-void CheckBitmap(const platform::Bitmap& b) {
+void CheckBitmap(const host::Bitmap& b) {
   FUZZ_CHECK(b.width > 0 && b.height > 0);
   FUZZ_CHECK(b.width <= picture::MaxPictureSide && b.height <= picture::MaxPictureSide);
   FUZZ_CHECK(std::int64_t(b.width) * b.height <= picture::MaxPicturePixels);
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(picture::DetectKind(data, size) == KindOf(data, size));
 
   // Each decoder on the bytes as they are.
-  platform::Bitmap direct;
+  host::Bitmap direct;
   if (platform::DecodeBmp(data, size, direct)) CheckBitmap(direct);
-  platform::Bitmap other;
+  host::Bitmap other;
   if (platform::DecodePicture(data, size, other)) CheckBitmap(other);
 
   // The whole load, through a file.
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slot.file.width == slot.bitmap->width && slot.file.height == slot.bitmap->height);
 
     // Drawing at its own size and stretched, partly outside the target.
-    platform::Bitmap target{24, 20, platform::Pixels(24 * 20, 0xABCDEF)};
+    host::Bitmap target{24, 20, host::Pixels(24 * 20, 0xABCDEF)};
     const int x = size > 0 ? int(data[size - 1] % 40) - 20 : 0;
     const int y = size > 1 ? int(data[size - 2] % 40) - 20 : 0;
     FUZZ_CHECK(slot.Draw(x, y, 0, 0, 0, &target) == 1);

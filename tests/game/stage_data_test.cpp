@@ -1,11 +1,14 @@
 // The stage data: the mazes are checked by their own properties (shape,
-// border, open cells, the shortest route that their number text claims), and
-// the reading order through ReadData and RewindData.
+// border, open cells, the shortest route that their number text claims, the
+// goal alone on its diagonal), and the reading order through ReadData and
+// RewindData.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <queue>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/game.h"
 
@@ -91,6 +94,18 @@ TEST_P(StageDataTest, MazeHasItsShapeBorderOpenCellsAndRouteLength) {
   const int route = ShortestRoute(s.rows);
   EXPECT_EQ(route, c.route);
   EXPECT_EQ(s.number, std::to_string(route));
+}
+
+// The stage loop ends a stage when X + Y = 22, not when the player stands on
+// (11, 11): that is the same test only while the goal is the one open cell on
+// that diagonal, since the player only ever stands on open cells.
+TEST_P(StageDataTest, GoalIsTheOnlyOpenCellWhereXPlusYIs22) {
+  const Stage s = ReadAllStages()[GetParam().stage - 1];
+  std::vector<std::pair<int, int>> open;
+  for (int x = 22 - 13; x <= 13; ++x) {
+    if (IsOpen(s.rows, x, 22 - x)) open.push_back({x, 22 - x});
+  }
+  EXPECT_EQ(open, (std::vector<std::pair<int, int>>{{11, 11}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStages, StageDataTest,

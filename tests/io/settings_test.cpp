@@ -68,7 +68,8 @@ struct SettingsCase {
   Kind kind;
   std::string content;
   int preset;
-  int sound;  // the byte SoundOn gets
+  int sound;     // the byte SoundOn gets
+  int zoom = 1;  // the zoom asked for
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) {
@@ -128,6 +129,20 @@ std::vector<SettingsCase> Cases() {
       {"HugeNumber", Kind::File, Padded("1", 1 << 20, '0', "\n1"), 0, 1},
       {"HugeQuotedField", Kind::File, Padded("\"", 1 << 20, ',', "\",1"), 0, 1},
       {"BinaryJunk", Kind::File, "\x01\x80\xff,\x00\x7f\r\r\n\x1a\xfe"s, 0, 0},
+      // The third field, the zoom: a whole number of 2 or more, else 1.
+      {"ZoomAbsent", Kind::File, "0,1", 0, 1, 1},
+      {"Zoom2", Kind::File, "0,1,2", 0, 1, 2},
+      {"Zoom3OnItsOwnLine", Kind::File, "1\r\n1\r\n3\r\n", 1, 1, 3},
+      {"Zoom3Point9", Kind::File, "0,1,3.9", 0, 1, 3},
+      {"Zoom1", Kind::File, "0,1,1", 0, 1, 1},
+      {"Zoom0", Kind::File, "0,1,0", 0, 1, 1},
+      {"ZoomMinus2", Kind::File, "0,1,-2", 0, 1, 1},
+      {"ZoomWord", Kind::File, "0,1,abc", 0, 1, 1},
+      {"ZoomQuoted", Kind::File, "0,1,\"2\"", 0, 1, 1},
+      {"ZoomEmpty", Kind::File, "0,1,", 0, 1, 1},
+      {"ZoomLarge", Kind::File, "0,1,99", 0, 1, 99},
+      {"ZoomOutsideInt32", Kind::File, "0,1,4294967298", 0, 1, 1},
+      {"ZoomFourthFieldIgnored", Kind::File, "0,1,2,5", 0, 1, 2},
       {"NoFile", Kind::NoFile, "", 0, 0},
       {"DirectoryWithTheName", Kind::Directory, "", 0, 0},
   };
@@ -142,8 +157,10 @@ TEST_P(ReadSettingsTest, PresetAndSound) {
   if (c.kind == Kind::Directory) fs::create_directory(kFileName);
 
   io::SoundOn = 77;
+  io::ZoomAsked = 77;
   EXPECT_EQ(io::ReadSettings(), c.preset);
   EXPECT_EQ(io::SoundOn, c.sound);
+  EXPECT_EQ(io::ZoomAsked, c.zoom);
   // The file is only read.
   if (c.kind == Kind::File) {
     EXPECT_EQ(fs::file_size(kFileName), c.content.size());

@@ -52,7 +52,7 @@ TEST(Capture, RunningCaptureRefusesANewDelayAndASecondLoadReplacesIt) {
 
   ASSERT_EQ(slot.LoadFromFile("small.g_"), 1);  // stops the first capture at its next row
   WaitForCapture(slot);
-  EXPECT_EQ(slot.pixels, platform::Pixels(4, 0x00020000));
+  EXPECT_EQ(slot.pixels, host::Pixels(4, 0x00020000));
   EXPECT_EQ(slot.SetCaptureDelay(-1), 1);
 }
 

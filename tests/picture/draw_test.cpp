@@ -23,16 +23,16 @@ TEST(FitSize, RequestedSizesBelowOneKeepTheProportions) {
   }
 }
 
-platform::Bitmap Solid(int w, int h, std::uint32_t colour) {
-  return {w, h, platform::Pixels(std::size_t(w) * h, colour)};
+host::Bitmap Solid(int w, int h, std::uint32_t colour) {
+  return {w, h, host::Pixels(std::size_t(w) * h, colour)};
 }
 
-int Count(const platform::Bitmap& b, std::uint32_t colour) {
+int Count(const host::Bitmap& b, std::uint32_t colour) {
   return int(std::count(b.pixels.begin(), b.pixels.end(), colour));
 }
 
 TEST(StretchCopy, ClipsToTheTarget) {
-  const platform::Bitmap source = Solid(4, 4, 7);
+  const host::Bitmap source = Solid(4, 4, 7);
   const struct {
     int x, y, w, h;
     platform::Rect changed;
@@ -46,7 +46,7 @@ TEST(StretchCopy, ClipsToTheTarget) {
       {-100000, 0, 200000, 1, {0, 0, 10, 1}},
   };
   for (const auto& c : cases) {
-    platform::Bitmap target = Solid(10, 10, 0);
+    host::Bitmap target = Solid(10, 10, 0);
     const platform::Rect r = picture::StretchCopy(source, target, c.x, c.y, c.w, c.h);
     EXPECT_EQ(r.width * r.height, Count(target, 7)) << c.x << "," << c.y;
     EXPECT_EQ(r.x, c.changed.x);
@@ -57,10 +57,10 @@ TEST(StretchCopy, ClipsToTheTarget) {
 }
 
 TEST(StretchCopy, NearestPixel) {
-  const platform::Bitmap source = {2, 1, {1, 2}};
-  platform::Bitmap target = Solid(4, 2, 0);
+  const host::Bitmap source = {2, 1, {1, 2}};
+  host::Bitmap target = Solid(4, 2, 0);
   picture::StretchCopy(source, target, 0, 0, 4, 2);
-  EXPECT_EQ(target.pixels, (platform::Pixels{1, 1, 2, 2, 1, 1, 2, 2}));
+  EXPECT_EQ(target.pixels, (host::Pixels{1, 1, 2, 2, 1, 1, 2, 2}));
 }
 
 class Drawing : public ::testing::Test {
@@ -118,7 +118,7 @@ TEST_F(Drawing, ExplicitTargetLeavesTheBackBufferAlone) {
   picture::Picture slot;
   ASSERT_EQ(slot.LoadFromFile("p.g_"), 1);
   slot.AttachToWindow();
-  platform::Bitmap target = Solid(8, 8, 0);
+  host::Bitmap target = Solid(8, 8, 0);
   EXPECT_NE(slot.Draw(2, 2, 0, 0, 0, &target), 0);
   EXPECT_EQ(Count(target, 5), 16);
   EXPECT_EQ(Count(host::BackBuffer.bitmap, 5), 0);

@@ -141,7 +141,7 @@ TEST(LoadFromFile, FileThatCannotBeOpenedLeavesTheSlotAsItWas) {
     SCOPED_TRACE(name);
     picture::Picture slot;
     ASSERT_EQ(slot.LoadFromFile("before.g_"), 1);
-    const platform::Bitmap* before = slot.bitmap;
+    const host::Bitmap* before = slot.bitmap;
     EXPECT_EQ(slot.LoadFromFile(name), 0);
     EXPECT_EQ(slot.bitmap, before);
     EXPECT_EQ(slot.file.kind, PictureKind::Bmp);
@@ -162,9 +162,9 @@ TEST(LoadFromFile, DecodedPixelsKeepTheirColours) {
   fixtures::WriteFile("gif.g_", fixtures::TinyGif());
   picture::Picture bmp, gif;
   ASSERT_EQ(bmp.LoadFromFile("two.g_"), 1);
-  EXPECT_EQ(bmp.bitmap->pixels, (platform::Pixels{0x00FF0000, 0x000000FF}));
+  EXPECT_EQ(bmp.bitmap->pixels, (host::Pixels{0x00FF0000, 0x000000FF}));
   ASSERT_EQ(gif.LoadFromFile("gif.g_"), 1);
-  EXPECT_EQ(gif.bitmap->pixels, (platform::Pixels{0x00FF0000, 0x000000FF, 0x000000FF, 0x00FF0000}));
+  EXPECT_EQ(gif.bitmap->pixels, (host::Pixels{0x00FF0000, 0x000000FF, 0x000000FF, 0x00FF0000}));
 }
 
 TEST(LoadFromFile, SecondLoadDrawsAndCapturesTheSecondPicture) {
@@ -176,7 +176,7 @@ TEST(LoadFromFile, SecondLoadDrawsAndCapturesTheSecondPicture) {
   ASSERT_EQ(slot.LoadFromFile("second.g_"), 1);
   EXPECT_EQ(slot.bitmap->width, 2);
   while (!slot.CaptureDone()) std::this_thread::yield();
-  EXPECT_EQ(slot.pixels, platform::Pixels(10, 0x0000FF00));
+  EXPECT_EQ(slot.pixels, host::Pixels(10, 0x0000FF00));
 }
 
 }  // namespace

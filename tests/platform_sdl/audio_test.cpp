@@ -185,6 +185,36 @@ void OtherFormatsAreConverted() {
   fs::remove(output), fs::remove(wav);
 }
 
+void RatesAndChannelsAtTheLimitsAreConverted() {
+  const fs::path output = TempPath("heard.raw");
+  UseDiskDriver(output);
+  // 200 ms each of a loud square wave: the lowest and the highest rate, the
+  // most channels, and a rate far below any in use. The converter leaves out
+  // about half a frame of the source at the end.
+  struct Case {
+    int rate, channels, frames, margin;
+  } cases[] = {{1000, 1, 200, 50}, {768000, 1, 153600, 50}, {48000, 8, 9600, 50}, {50, 1, 10, 450}};
+  std::size_t played = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const fs::path wav = TempPath("limits.wav");
+    // A square wave of 25 Hz; below a few hundred Hz, where the converter
+    // would smooth it away, a steady level.
+    const int half = c.rate / 50;
+    WriteFile(wav, MakeWav(c.rate, c.channels, 16, c.frames, [half](int i) {
+                return std::int16_t(half >= 10 && (i / half) % 2 ? -20000 : 20000);
+              }));
+    EXPECT_GE(TimedPlay(wav), 200);
+    ++played;
+    WaitForSamples(output, (played + 2) * 8820);
+    const std::vector<long> runs = Runs(output, 10000);
+    ASSERT_EQ(runs.size(), played);
+    EXPECT_NEAR(runs.back(), 8820, c.margin);
+    fs::remove(wav);
+  }
+  fs::remove(output);
+}
+
 void UnplayableFilesPlayTheDefaultBeep() {
   const fs::path output = TempPath("heard.raw");
   UseDiskDriver(output);
@@ -227,6 +257,9 @@ TEST(PlayWavFile, FilesPlayInFullOneAfterTheOther) {
 }
 TEST(PlayWavFile, OtherFormatsAreConverted) {
   IN_FRESH_PROCESS(OtherFormatsAreConverted());
+}
+TEST(PlayWavFile, RatesAndChannelsAtTheLimitsAreConverted) {
+  IN_FRESH_PROCESS(RatesAndChannelsAtTheLimitsAreConverted());
 }
 TEST(PlayWavFile, UnplayableFilesPlayTheDefaultBeep) {
   IN_FRESH_PROCESS(UnplayableFilesPlayTheDefaultBeep());

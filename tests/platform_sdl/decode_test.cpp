@@ -162,7 +162,7 @@ std::vector<std::uint32_t> Blocks(int width, int height) {
   return p;
 }
 
-bool Decode(const Bytes& b, platform::Bitmap& out) {
+bool Decode(const Bytes& b, host::Bitmap& out) {
   const std::uint8_t* data = b.empty() ? nullptr : b.data();
   return (b.size() >= 2 && b[0] == 'B' && b[1] == 'M')
              ? platform::DecodeBmp(data, b.size(), out)
@@ -211,7 +211,7 @@ TEST(Decode, ValidPicturesComeOutPixelForPixel) {
   for (const ValidCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty());
-    platform::Bitmap out;
+    host::Bitmap out;
     ASSERT_TRUE(Decode(c.bytes, out));
     ASSERT_EQ(out.width, c.width);
     ASSERT_EQ(out.height, c.height);
@@ -302,10 +302,10 @@ TEST(Decode, PlainBmpsComeOutAsSdlDecodesThem) {
     }
     b.resize(b.size() - std::size_t(c.cut));
 
-    platform::Bitmap expected;
+    host::Bitmap expected;
     const bool sdl = fixtures::TakeSdlPixels(
         SDL_LoadBMP_RW(SDL_RWFromConstMem(b.data(), int(b.size())), 1), expected);
-    platform::Bitmap got;
+    host::Bitmap got;
     ASSERT_EQ(platform::DecodeBmp(b.data(), b.size(), got), sdl);
     if (!sdl) continue;
     EXPECT_EQ(got.width, expected.width);
@@ -349,7 +349,7 @@ TEST(Decode, BrokenHostileAndOversizedPicturesFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::Bitmap out;
+    host::Bitmap out;
     EXPECT_FALSE(Decode(c.bytes, out));
   }
   // Refused before any decoder allocated for the claimed size.
@@ -365,7 +365,7 @@ TEST(Decode, SidesUpTo16384PixelsAreAccepted) {
   };
   for (const Case c : {Case{16384, true}, Case{16385, false}}) {
     SCOPED_TRACE(c.width);
-    platform::Bitmap out;
+    host::Bitmap out;
     const Bytes bmp = MakeBmp(c.width, 1, 24, std::vector<std::uint32_t>(c.width, 0x123456));
     EXPECT_EQ(Decode(bmp, out), c.decodes);
     const Bytes gif = MakeGif(c.width, 1, std::vector<std::uint8_t>(c.width, 1), {0, 0x123456});
@@ -382,7 +382,7 @@ TEST(Decode, EveryTruncationEndsCleanly) {
   for (const ValidCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
     for (std::size_t n = 0; n < c.bytes.size(); ++n) {
-      platform::Bitmap out;
+      host::Bitmap out;
       if (Decode(Prefix(c.bytes, n), out)) {
         EXPECT_EQ(out.pixels.size(), std::size_t(out.width) * std::size_t(out.height)) << n;
       }

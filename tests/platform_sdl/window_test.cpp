@@ -51,10 +51,23 @@ std::mutex hostLock;
 std::condition_variable hostChanged;
 std::vector<Recorded> events;            // every event WaitEvent returned
 std::deque<std::function<void()>> jobs;  // run on the window thread at a Wake
-platform::Bitmap backBuffer;             // what a Paint shows
+host::Bitmap backBuffer;                 // what a Paint shows
 platform::Window* window = nullptr;
 Clock::time_point createdAt;
 Clock::time_point firstPresentDoneAt;
+
+// A block of `bitmap` for Present: its part `area`, cut to the bitmap and
+// the client area, presented at the same place.
+void PresentPart(platform::Window* w, const host::Bitmap& bitmap, platform::Rect area) {
+  const platform::Size client = platform::ClientSize(w);
+  const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+  const int right = std::min({area.x + area.width, bitmap.width, client.width});
+  const int bottom = std::min({area.y + area.height, bitmap.height, client.height});
+  if (right <= left || bottom <= top) return;
+  platform::Present(w, left, top,
+                    {bitmap.pixels.data() + std::size_t(top) * bitmap.width + left, right - left,
+                     bottom - top, bitmap.width});
+}
 
 void HostLoop() {
   platform::ScreenSize();
@@ -80,7 +93,7 @@ void HostLoop() {
       std::lock_guard<std::mutex> guard(hostLock);
       events.push_back({e, Clock::now()});
       if (e.kind == platform::EventKind::Paint) {
-        platform::Present(w, backBuffer, e.area);
+        PresentPart(w, backBuffer, e.area);
         if (firstPresentDoneAt == Clock::time_point{}) firstPresentDoneAt = Clock::now();
       }
       if (e.kind == platform::EventKind::Wake) todo.swap(jobs);
@@ -261,8 +274,8 @@ std::uint32_t PatternPixel(int x, int y) {
   return std::uint32_t((x * 5) & 0xFF) << 16 | std::uint32_t((y * 7) & 0xFF) << 8 | 0x40;
 }
 
-platform::Bitmap Solid(int width, int height, std::uint32_t colour) {
-  platform::Bitmap b;
+host::Bitmap Solid(int width, int height, std::uint32_t colour) {
+  host::Bitmap b;
   b.width = width;
   b.height = height;
   b.pixels.assign(std::size_t(width) * height, colour);
@@ -298,23 +311,19 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
     }
   }
 
-  // The back buffer shows a pattern in its top-left 200 x 150 pixels; a
-  // source of just that size presented over 300 x 200 is black beyond it.
+  // The back buffer shows a pattern in its top-left 200 x 150 pixels, black
+  // beyond; presenting 300 x 200 of it over white shows exactly that.
   constexpr int kW = 200, kH = 150, kAreaW = 300, kAreaH = 200;
-  platform::Bitmap pattern = Solid(kW, kH, 0);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) pattern.pixels[std::size_t(y) * kW + x] = PatternPixel(x, y);
-  }
   ASSERT_TRUE(OnWindowThread([&] {
-    platform::Present(window, Solid(client.width, client.height, 0xFFFFFF),
-                      {0, 0, client.width, client.height});
+    PresentPart(window, Solid(client.width, client.height, 0xFFFFFF),
+                {0, 0, client.width, client.height});
     for (int y = 0; y < backBuffer.height; ++y) {
       for (int x = 0; x < backBuffer.width; ++x) {
         backBuffer.pixels[std::size_t(y) * backBuffer.width + x] =
             x < kW && y < kH ? PatternPixel(x, y) : 0;
       }
     }
-    platform::Present(window, pattern, {0, 0, kAreaW, kAreaH});
+    PresentPart(window, backBuffer, {0, 0, kAreaW, kAreaH});
   }));
 
   std::vector<std::uint32_t> seen;
@@ -339,8 +348,8 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
 TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
   ASSERT_FALSE(ClientId().empty());
   platform::SetCaption(window, "glimtor fixed \xE3\x82\xA8");  // UTF-8 is kept
-  platform::Bitmap icon = Solid(16, 16, 0x88CC88);
-  platform::SetSmallIcon(window, icon);
+  host::Bitmap icon = Solid(16, 16, 0x88CC88);
+  platform::SetSmallIcon(window, {icon.pixels.data(), 16, 16, 16});
   platform::SetFixedFrame(window);
 
   EXPECT_NE(Property("_NET_WM_NAME").find("\"glimtor fixed \xE3\x82\xA8\""), std::string::npos)
@@ -362,7 +371,7 @@ TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
     SCOPED_TRACE(::testing::Message() << c.outer << (c.fromWindowThread ? " (window thread)" : ""));
     const std::size_t from = EventCount();
     const auto apply = [&] {
-      platform::SetOuterGeometry(window, c.outer.x, c.outer.y, c.outer.width, c.outer.height);
+      platform::SetOuterGeometry(window, c.outer.x, c.outer.y, c.outer.width, c.outer.height, 1);
     };
     if (c.fromWindowThread) {
       ASSERT_TRUE(OnWindowThread(apply));
@@ -440,7 +449,7 @@ TEST(Window, OuterGeometryWaitsBoundedForAWindowManagerThatDoesNotAnswer) {
   // Shown, framed and fixed, as at the game's start.
   ASSERT_TRUE(WaitFor([] { return EventSince(0, platform::EventKind::Paint); }));
   platform::SetFixedFrame(window);
-  platform::SetOuterGeometry(window, 0, 0, 890, 359);
+  platform::SetOuterGeometry(window, 0, 0, 890, 359, 1);
   PollFor([] { return FrameGeometry() == Geometry{0, 0, 890, 359}; }, 2000);
 
   const Geometry wanted{0, 0, 1290, 589};
@@ -450,7 +459,7 @@ TEST(Window, OuterGeometryWaitsBoundedForAWindowManagerThatDoesNotAnswer) {
     // The wait for the window manager is bounded: the call comes back while
     // the window manager is still stopped (a wait without end would hang
     // here until the test's time-out).
-    platform::SetOuterGeometry(window, wanted.x, wanted.y, wanted.width, wanted.height);
+    platform::SetOuterGeometry(window, wanted.x, wanted.y, wanted.width, wanted.height, 1);
   }
   // What was asked for is carried out once the window manager answers, and
   // SDL learns of it from the events.

@@ -12,13 +12,13 @@ namespace {
 
 using screen_reader::ReadRow;
 
-bool AllBlack(const platform::Bitmap& b) {
+bool AllBlack(const host::Bitmap& b) {
   return std::all_of(b.pixels.begin(), b.pixels.end(), [](std::uint32_t p) { return p == 0; });
 }
 
 // True when the window shows `picture` with its top-left corner at (x, y),
 // over the part of it inside the window and outside `hole`.
-bool Shows(const platform::Bitmap& shown, const platform::Bitmap& picture, int x, int y,
+bool Shows(const host::Bitmap& shown, const host::Bitmap& picture, int x, int y,
            platform::Rect hole = {}) {
   for (int py = 0; py < picture.height; ++py) {
     for (int px = 0; px < picture.width; ++px) {
@@ -64,9 +64,9 @@ TEST(StartUp, ReachesTheTitleScreen) {
   for (int slot = 0; slot < picture::PictureCount; ++slot) {
     EXPECT_EQ(picture::PictureTable[slot].mirrorOn, 1) << slot;
   }
-  const platform::Bitmap shown = headless::WindowPixels();
-  const platform::Bitmap& device = *picture::PictureTable[picture::DeviceBody].bitmap;
-  const platform::Bitmap& panel = *picture::PictureTable[picture::LcdPanel].bitmap;
+  const host::Bitmap shown = headless::WindowPixels();
+  const host::Bitmap& device = *picture::PictureTable[picture::DeviceBody].bitmap;
+  const host::Bitmap& panel = *picture::PictureTable[picture::LcdPanel].bitmap;
   EXPECT_TRUE(Shows(shown, device, 0, 0, {115, 78, panel.width, panel.height}));
   EXPECT_TRUE(Shows(shown, panel, 115, 78, {123, 86, 640, 128}));
 
@@ -128,3 +128,19 @@ TEST(StartUp, ClosingEndsTheProgramWithCodeZero) {
 }
 
 }  // namespace
+
+// A screen whose size cannot be read gives no BackBuffer to draw into: the
+// program says so and ends, as when no window can be made, instead of
+// running behind a black window.
+TEST(StartUp, UnreadableScreenSizeEndsWithAMessage) {
+  headless::Options options;
+  options.screenWidth = 0;
+  options.screenHeight = 0;
+  headless::Start(game::MainSequence, options);
+  EXPECT_FALSE(headless::RunFor(1000));
+  EXPECT_TRUE(headless::Ended());
+  EXPECT_EQ(headless::ExitCode(), 1);
+  EXPECT_FALSE(headless::Window().created);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text, "The game window could not be created.");
+}

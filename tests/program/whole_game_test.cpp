@@ -27,12 +27,12 @@ constexpr int IdlePoll = 5;
 constexpr int SlideFrame = 40;
 
 // The map dot of cell c.
-bool MapDotLit(const platform::Bitmap& shown, Cell c) {
+bool MapDotLit(const host::Bitmap& shown, Cell c) {
   return ReadDot(shown, c.x + 67, 32 - c.y) == 1;
 }
 
 // The view area (columns 0-7 of rows 0-3) as codes.
-std::vector<std::vector<int>> View(const platform::Bitmap& shown) {
+std::vector<std::vector<int>> View(const host::Bitmap& shown) {
   std::vector<std::vector<int>> rows;
   for (int r = 0; r < 4; ++r) rows.push_back(ReadCodes(shown, r, 0, 7));
   return rows;
@@ -47,7 +47,7 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
 }
 
 // The frame, the divider and the player marker that every stage shows.
-void ExpectFrameAndMarker(const platform::Bitmap& shown) {
+void ExpectFrameAndMarker(const host::Bitmap& shown) {
   for (int y = 0; y <= 31; ++y) EXPECT_EQ(ReadDot(shown, 64, y), 1) << "divider " << y;
   for (int i = 68; i <= 79; ++i) {
     EXPECT_EQ(ReadDot(shown, i, 20), 1) << "map frame top " << i;
@@ -90,7 +90,7 @@ void Walk(const std::vector<Key>& keys, Cell from, bool checkSlides) {
       ASSERT_TRUE(headless::RunUntilSleep(Beep));  // the key's beep: the view before it
     }
     atBeep = false;
-    const platform::Bitmap before = headless::WindowPixels();
+    const host::Bitmap before = headless::WindowPixels();
     EXPECT_TRUE(MapDotLit(before, at)) << at.x << "," << at.y;
     const bool left = k.vk == platform::KeyDigit0 + 4;
     if ((left || k.vk == platform::KeyDigit0 + 6) && !slideSeen[left]) {
@@ -98,13 +98,13 @@ void Walk(const std::vector<Key>& keys, Cell from, bool checkSlides) {
       std::vector<std::vector<int>> frames[8];
       for (auto& frame : frames) {
         ASSERT_TRUE(headless::RunUntilSleep(SlideFrame));
-        const platform::Bitmap shown = headless::WindowPixels();
+        const host::Bitmap shown = headless::WindowPixels();
         frame = View(shown);
         EXPECT_EQ(ReadRow(shown, 3, 3, 4), left ? "< " : " >");
       }
       // The next key is always a step, whose beep shows the final picture.
       ASSERT_TRUE(headless::RunUntilSleep(Beep));
-      const platform::Bitmap after = headless::WindowPixels();
+      const host::Bitmap after = headless::WindowPixels();
       ExpectSlide(left, frames, View(before), View(after));
       ExpectFrameAndMarker(after);  // the final picture overwrote the turn marker
       atBeep = true;
@@ -122,7 +122,7 @@ TEST(WholeGame, ThreeStagesScoredAndANewGameBegins) {
   // game polls: no idle poll at all.
   headless::TapKey(platform::KeyEnter);
   ASSERT_TRUE(headless::RunUntilSleep(Pause));
-  platform::Bitmap shown = headless::WindowPixels();
+  host::Bitmap shown = headless::WindowPixels();
   EXPECT_EQ(ReadRow(shown, 0), std::string(20, ' '));
   EXPECT_EQ(ReadRow(shown, 1), "     STAGE 1        ");
   EXPECT_EQ(ReadRow(shown, 2), "     START          ");
@@ -155,7 +155,7 @@ TEST(WholeGame, ThreeStagesScoredAndANewGameBegins) {
   ASSERT_TRUE(headless::RunUntilSleep(Pause));
   EXPECT_EQ(ReadRow(headless::WindowPixels(), 1), "     STAGE 2        ");
   ASSERT_TRUE(headless::RunUntilSleep(IdlePoll));  // idle poll 1
-  const platform::Bitmap beforeBump = headless::WindowPixels();
+  const host::Bitmap beforeBump = headless::WindowPixels();
   const std::int64_t bumpAt = headless::Now();
   headless::TapKey(platform::KeyDigit0 + 8);
   ASSERT_TRUE(headless::RunUntilSleep(IdlePoll));                 // idle poll 2, after the bump

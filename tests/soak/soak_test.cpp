@@ -180,7 +180,7 @@ class Soak {
     EXPECT_EQ(score, FloorToTenth(g.SC / g.S1 * 100 - g.S2 / 100)) << "stage " << stage;
     EXPECT_LE(score, 100 - g.S2 / 100);
     scores_[stage - 1] = score;
-    const platform::Bitmap shown = headless::WindowPixels();
+    const host::Bitmap shown = headless::WindowPixels();
     EXPECT_EQ(ReadRow(shown, 0, 9, 13), "GOAL!");
     const std::string text = numtext::FormatNumber(score);
     EXPECT_EQ(ReadRow(shown, 2, 11, 10 + int(text.size())), text);

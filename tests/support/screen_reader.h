@@ -15,12 +15,12 @@ namespace screen_reader {
 
 // The glyph pictures as the program loaded them (valid once the program has
 // passed start-up).
-inline const platform::Bitmap* Glyph(int code) {
+inline const host::Bitmap* Glyph(int code) {
   return picture::PictureTable ? picture::PictureTable[code].bitmap : nullptr;
 }
 
-inline bool BlockEquals(const platform::Bitmap& shown, int left, int top,
-                        const platform::Bitmap& glyph) {
+inline bool BlockEquals(const host::Bitmap& shown, int left, int top,
+                        const host::Bitmap& glyph) {
   if (left < 0 || top < 0 || left + glyph.width > shown.width ||
       top + glyph.height > shown.height) {
     return false;
@@ -38,13 +38,13 @@ inline bool BlockEquals(const platform::Bitmap& shown, int left, int top,
 
 // The code of the glyph that cell (column, row) shows, or -1 when it shows
 // none. Printable ASCII is tried first, so the blank reads as 32.
-inline int ReadCell(const platform::Bitmap& shown, int column, int row) {
+inline int ReadCell(const host::Bitmap& shown, int column, int row) {
   const int left = screen::ScreenLeft + screen::CellPitch * column;
   const int top = screen::ScreenTop + screen::CellPitch * row;
   for (int pass = 0; pass < 2; ++pass) {
     for (int code = 32; code < 256; ++code) {
       if ((code < 127) != (pass == 0)) continue;
-      const platform::Bitmap* g = Glyph(code);
+      const host::Bitmap* g = Glyph(code);
       if (g != nullptr && BlockEquals(shown, left, top, *g)) return code;
     }
   }
@@ -52,7 +52,7 @@ inline int ReadCell(const platform::Bitmap& shown, int column, int row) {
 }
 
 // Row `row` as text: each cell's code, '?' for a cell that shows no glyph.
-inline std::string ReadRow(const platform::Bitmap& shown, int row, int from = 0, int to = 19) {
+inline std::string ReadRow(const host::Bitmap& shown, int row, int from = 0, int to = 19) {
   std::string text;
   for (int c = from; c <= to; ++c) {
     const int code = ReadCell(shown, c, row);
@@ -62,18 +62,18 @@ inline std::string ReadRow(const platform::Bitmap& shown, int row, int from = 0,
 }
 
 // Cells from..to of row `row` as codes (-1 where no glyph shows).
-inline std::vector<int> ReadCodes(const platform::Bitmap& shown, int row, int from, int to) {
+inline std::vector<int> ReadCodes(const host::Bitmap& shown, int row, int from, int to) {
   std::vector<int> codes;
   for (int c = from; c <= to; ++c) codes.push_back(ReadCell(shown, c, row));
   return codes;
 }
 
 // 1 when dot (x, y) shows the lit dot picture, 0 for the unlit one, -1 else.
-inline int ReadDot(const platform::Bitmap& shown, int x, int y) {
+inline int ReadDot(const host::Bitmap& shown, int x, int y) {
   const int left = screen::ScreenLeft + screen::DotPitch * x;
   const int top = screen::ScreenTop + screen::DotPitch * y;
   for (int lit = 1; lit >= 0; --lit) {
-    const platform::Bitmap* g = Glyph(lit);
+    const host::Bitmap* g = Glyph(lit);
     if (g != nullptr && BlockEquals(shown, left, top, *g)) return lit;
   }
   return -1;

@@ -23,7 +23,7 @@ class Table {
     host::PromptWindow = reinterpret_cast<platform::Window*>(&windowStandIn_);
     {
       std::lock_guard<std::mutex> guard(host::BackBuffer.lock);
-      host::BackBuffer.bitmap = {1100, 400, platform::Pixels(1100 * 400, 0)};
+      host::BackBuffer.bitmap = {1100, 400, host::Pixels(1100 * 400, 0)};
       host::BackBuffer.released = false;
     }
     picture::ConstructPictureTable();

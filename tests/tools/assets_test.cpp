@@ -33,7 +33,7 @@ struct Picture {
 
 Picture FromSurface(SDL_Surface* loaded) {
   Picture picture;
-  platform::Bitmap decoded;
+  host::Bitmap decoded;
   if (!fixtures::TakeSdlPixels(loaded, decoded)) return picture;
   picture.width = decoded.width;
   picture.height = decoded.height;
@@ -211,13 +211,24 @@ TEST(Panel, IsTheBorderRoundAMatrixOfUnlitDots) {
   EXPECT_EQ(wrong, 0) << "dots of the blank panel that are not the unlit dot";
 }
 
+// The large window's outer size (host::PresetOuterSize(1)): its client area
+// is never larger, whatever the frame, or without one.
+constexpr int LargeOuterWidth = 1290;
+constexpr int LargeOuterHeight = 589;
+
 TEST(DevicePicture, FillsTheLargeWindowAndHoldsThePanelWhereTheGameDrawsIt) {
   const Picture device = LoadBmp("res/chr/MORVEX.g_");
   const Picture panel = LoadBmp("res/chr/c256.g_");
-  EXPECT_GE(device.width, 1274);
-  EXPECT_GE(device.height, 550);
+  ASSERT_GE(device.width, LargeOuterWidth);
+  ASSERT_GE(device.height, LargeOuterHeight);
   ASSERT_GE(device.width, 115 + panel.width);
   ASSERT_GE(device.height, 78 + panel.height);
+  // The body reaches the client area's right and bottom edges under a thin
+  // frame (1288 x 568): the middle of its last column and last row there is
+  // the body, not the dark background round the device.
+  const std::uint32_t background = device.At(0, 0);
+  EXPECT_NE(device.At(1287, LargeOuterHeight / 2), background);
+  EXPECT_NE(device.At(LargeOuterWidth / 2, 567), background);
   int differ = 0;
   for (int y = 0; y < panel.height; ++y) {
     for (int x = 0; x < panel.width; ++x) differ += device.At(115 + x, 78 + y) != panel.At(x, y);

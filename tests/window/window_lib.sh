@@ -49,14 +49,15 @@ press_key() {
 }
 
 # The screen as text, read from a fresh screenshot; extra arguments X,Y ask
-# for dots.
+# for dots. With $shot_zoom set, the window shows the game at that zoom.
 look() {
   xwd -root -silent >"$shot" || return 1
   local geometry x y
   geometry=$(xwininfo -id "$window" 2>/dev/null) || return 1
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-  (cd "${screen_folder:-.}" && "$screen_text" "$shot" "$x" "$y" "$@") >"$shot.txt"
+  (cd "${screen_folder:-.}" && "$screen_text" "$shot" "$x" "$y" zoom="${shot_zoom:-1}" "$@") \
+    >"$shot.txt"
 }
 
 # Waits up to $1 seconds until the screen shows a line matching $2.

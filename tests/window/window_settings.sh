@@ -79,4 +79,21 @@ press_key 8
 sleep 0.6
 close_and_expect_exit_0
 [ -z "$("$audio_runs" "$run_folder/audio.raw")" ] || fail "sound off played something"
+
+# Zoom 2 (the third field): the client area is exactly twice the 1x one, with
+# the same frame around it at the screen's corner; the title reads dot by dot
+# at 2x, every pixel an exact 2 x 2 block; a key moves the view.
+start_with_settings '0,0' 890 359
+read -r client_w client_h <<<"$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2}
+  END {print w, h}')"
+close_and_expect_exit_0
+shot_zoom=2
+start_with_settings '0,0,2' $((890 + client_w)) $((359 + client_h))
+wait_screen 5 '^row3:   PUSH \[Enter\] KEY  $' || fail "zoom 2: the title does not read at 2x"
+press_key Return
+wait_screen 5 '^view0: 135 254 254 254 254 254 254 254$' || fail "zoom 2: no first view"
+press_key 6
+wait_screen 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "zoom 2: turning did not change the view"
+close_and_expect_exit_0
+shot_zoom=1
 echo "PASS"

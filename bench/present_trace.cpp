@@ -1,9 +1,14 @@
-// The records of the present trace (see present_trace.h). Compiled to nothing
-// unless the build defines GLIMTOR_TRACE_PRESENT.
-#include "host/present_trace.h"
-
-#ifdef GLIMTOR_TRACE_PRESENT
-
+// The present trace of the benchmarks' traced programs: an observer of draws
+// and presents that stamps each with the steady clock, installed before the
+// program starts. Linked only into morvex-glimtor-traced and
+// morvex-glimtor-scripted-traced; the game itself has none of it.
+//
+// A draw is numbered when it is copied into the BackBuffer and stamped when it
+// returns to its caller; a present records the number of draws copied before
+// it took the BackBuffer's dirty part and the moment it finished. Times are
+// std::chrono::steady_clock in nanoseconds, the same clock in every process.
+// When the window closes the records go to the file named by the environment
+// variable GLIMTOR_TRACE_FILE.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,9 +16,11 @@
 #include <memory>
 #include <type_traits>
 
-namespace host::trace {
+#include "host/present_observer.h"
 
 namespace {
+
+using host::PresentKind;
 
 // Room for a long session; draws past it are counted but not recorded.
 constexpr std::uint64_t MaxDraws = 1u << 21;
@@ -50,8 +57,6 @@ std::unique_ptr<DrawRecord[]> draws;
 // Window thread only.
 std::uint64_t presentCount = 0;
 std::unique_ptr<PresentRecord[]> presents;
-
-}  // namespace
 
 std::uint64_t DrawCopiedLocked(const platform::Rect& area) {
   if (!draws) draws.reset(new DrawRecord[MaxDraws]);
@@ -103,6 +108,21 @@ void WriteFile() {
   std::fclose(file);
 }
 
-}  // namespace host::trace
+struct Trace final : host::PresentObserver {
+  unsigned long long DrawCopiedLocked(const platform::Rect& area) override {
+    return ::DrawCopiedLocked(area);
+  }
+  unsigned long long DrawsCopiedLocked() override { return ::DrawsCopiedLocked(); }
+  void DrawReturned(unsigned long long draw) override { ::DrawReturned(draw); }
+  void PresentFinished(unsigned long long covered, PresentKind kind) override {
+    ::PresentFinished(covered, kind);
+  }
+  void WindowClosing() override { WriteFile(); }
+};
 
-#endif  // GLIMTOR_TRACE_PRESENT
+Trace trace;
+
+// Installed before main() runs, so the first draw is already seen.
+const bool installed = (host::ActivePresentObserver = &trace, true);
+
+}  // namespace

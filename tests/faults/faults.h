@@ -1,19 +1,31 @@
-// What every fault case checks: the program, started in a folder laid out
-// for the case, reaches the title, passes it with Enter and plays stage 1 to
-// its goal with whatever loaded; closing it then ends it with code 0.
+// The set-up that the fault suites share, and what every fault case checks:
+// the program, started in a folder laid out for the case, reaches the title,
+// passes it with Enter and plays stage 1 to its goal with whatever loaded;
+// closing it then ends it with code 0.
+//
+// A suite lists its cases as faults::Case<Outcome>: a name, how the case
+// lays its broken files (Fixed, Write, Make, Remove) and what the suite
+// expects of it. Each case runs in a fixture of faults::FaultSuite<Outcome>,
+// in a fresh temporary folder holding the build's good res/ folder.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "game/game.h"
 #include "host/host.h"
@@ -69,6 +81,89 @@ inline void MakeEntry(const std::string& path, Entry entry) {
   }
 }
 
+// ---- Laying broken files.
+
+using fixtures::Bytes;
+
+inline Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first `size` bytes of `b` (all of it when it is shorter).
+inline Bytes Cut(Bytes b, std::size_t size) {
+  b.resize(std::min(size, b.size()));
+  return b;
+}
+
+// Lays a broken entry at `path`, relative to the case's folder. The good
+// file, where there is one, is still there when it is called.
+using Lay = std::function<void(const std::string& path)>;
+
+// Writes `bytes` as the file.
+inline Lay Fixed(Bytes bytes) {
+  return [bytes = std::move(bytes)](const std::string& path) { fixtures::WriteFile(path, bytes); };
+}
+// Writes what `make` makes of the good file at the path.
+inline Lay Write(std::function<Bytes(Bytes good)> make) {
+  return [make = std::move(make)](const std::string& path) {
+    fixtures::WriteFile(path, make(ReadBytes(path)));
+  };
+}
+// Puts an entry that is no readable file in the file's place.
+inline Lay Make(Entry entry) {
+  return [entry](const std::string& path) { MakeEntry(path, entry); };
+}
+// Leaves no file at the path.
+inline Lay Remove() {
+  return [](const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  };
+}
+
+// ---- The cases and their fixture.
+
+// One case of a suite: its name in the test output, how it lays its broken
+// files, and what the suite expects of it.
+template <class Outcome>
+struct Case {
+  const char* name;
+  Lay lay;
+  Outcome expect{};
+};
+
+// Cases show as their names in test output.
+template <class Outcome>
+void PrintTo(const Case<Outcome>& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The name of an instantiated case: INSTANTIATE_TEST_SUITE_P(Broken, Suite,
+// testing::ValuesIn(Cases), faults::CaseName()).
+struct CaseName {
+  template <class Outcome>
+  std::string operator()(const testing::TestParamInfo<Case<Outcome>>& info) const {
+    return info.param.name;
+  }
+};
+
+// Runs its test in a fresh temporary folder, the current directory while the
+// test lives, that holds a copy of the build's good res/ folder.
+class InGoodFolder : public testing::Test {
+ protected:
+  InGoodFolder() { CopyGoodFiles(); }
+
+ private:
+  fixtures::TempDir folder_;
+};
+
+// The fixture of a suite of cases, each in a good folder of its own.
+template <class Outcome>
+class FaultSuite : public InGoodFolder, public testing::WithParamInterface<Case<Outcome>> {};
+
+// ---- Running the program.
+
 // Peak resident memory of this process so far, in MiB.
 inline long PeakMiB() {
   std::ifstream status("/proc/self/status");
@@ -86,7 +181,7 @@ constexpr long PeakLimitMiB = 1536;
 
 // Expects row `row` to show `text`, except in the cells of codes in `broken`,
 // whose glyphs did not load and so show whatever lay beneath.
-inline void ExpectRow(const platform::Bitmap& shown, int row, int column, const std::string& text,
+inline void ExpectRow(const host::Bitmap& shown, int row, int column, const std::string& text,
                       const std::set<int>& broken) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int code = std::uint8_t(text[i]);
@@ -116,7 +211,7 @@ inline void StartToTitle(const headless::Options& options = {}) {
 // the window is closed. `broken` lists the glyph codes whose pictures did not
 // load (or loaded as something else), so their cells are not read.
 inline void PlayFromTitle(const std::set<int>& broken) {
-  platform::Bitmap shown = headless::WindowPixels();
+  host::Bitmap shown = headless::WindowPixels();
   ExpectRow(shown, 1, 5, "GLIMTOR", broken);
   ExpectRow(shown, 3, 2, "PUSH [Enter] KEY", broken);
 
