@@ -21,5 +21,9 @@ cmake --build build-windows -j"$jobs"
 if [ "$tests" = ON ]; then
   # The build's Wine server goes when the tests are done, however they end.
   trap 'tests/win32/wine-run.sh --stop build-windows/CMakeCache.txt' EXIT
-  (cd build-windows && ctest --output-on-failure -j"$jobs" --timeout 300)
+  # Cases that set up their files with symbolic links, FIFOs or /proc, which
+  # the Windows C++ library cannot make: they stay with the Linux run.
+  posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'
+  posix_only+='|^Zoom\.|/Zoom\.'
+  (cd build-windows && ctest --output-on-failure -j"$jobs" --timeout 300 -E "$posix_only")
 fi
