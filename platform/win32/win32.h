@@ -19,6 +19,10 @@ struct Window {
   // A Wake message is on its way (PostWake merges calls while it is).
   std::atomic<bool> wakePending{false};
   HICON smallIcon = nullptr;
+  // The outer size that SetOuterGeometry fixed (0 before): the smallest and
+  // the largest the window may be made, whoever resizes it.
+  std::atomic<int> fixedWidth{0};
+  std::atomic<int> fixedHeight{0};
 };
 
 namespace win32 {

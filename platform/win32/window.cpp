@@ -120,6 +120,18 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       // thread there until the next key; Alt+Space still opens the menu.
       if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
       break;
+    case WM_GETMINMAXINFO:
+      // Once its size is set, the window keeps it: the system clamps every
+      // later resize (by the user, the system or a window manager) to it.
+      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const POINT size{window->fixedWidth.load(), window->fixedHeight.load()};
+        limits->ptMinTrackSize = size;
+        limits->ptMaxTrackSize = size;
+        limits->ptMaxSize = size;
+        return 0;
+      }
+      break;
     case WM_DPICHANGED: {
       // On a monitor of another DPI the frame is drawn for that DPI, and the
       // client area keeps its size in pixels.
@@ -127,8 +139,14 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       RECT client{};
       GetClientRect(handle, &client);
       const SIZE frame = FrameSize(handle, HIWORD(wParam));
-      SetWindowPos(handle, nullptr, suggested->left, suggested->top,
-                   client.right - client.left + frame.cx, client.bottom - client.top + frame.cy,
+      const int width = client.right - client.left + frame.cx;
+      const int height = client.bottom - client.top + frame.cy;
+      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+        window->fixedWidth.store(0);
+        window->fixedHeight.store(height);
+        window->fixedWidth.store(width);
+      }
+      SetWindowPos(handle, nullptr, suggested->left, suggested->top, width, height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
@@ -280,6 +298,9 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
     width = zoom * std::max(0, width - int(frame.cx)) + int(frame.cx);
     height = zoom * std::max(0, height - int(frame.cy)) + int(frame.cy);
   }
+  window->fixedWidth.store(0);  // the new size is allowed
+  window->fixedHeight.store(height);
+  window->fixedWidth.store(width);
   // To the top of the window order, at (x, y) in the outer size; then the
   // frame is drawn again with the window's style.
   SetWindowPos(window->handle, HWND_TOP, x, y, width, height, SWP_FRAMECHANGED);

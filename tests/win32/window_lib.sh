@@ -75,14 +75,18 @@ press_key() {
   xdotool keyup "$1"
 }
 
-# The client area's top-left corner on the screen, and its size.
+# The client area's top-left corner on the screen, and its size. Wine's X
+# window holds the Windows window less what the window manager draws, so it
+# still has the sunken client edge of WS_EX_CLIENTEDGE (2 pixels a side at
+# 96 DPI), which Wine draws itself.
+client_edge=2
 client_geometry() {
   local info
   info=$(xwininfo -id "$window" 2>/dev/null) || return 1
-  client_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  client_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  client_w=$(awk '/Width:/ {print $2}' <<<"$info")
-  client_h=$(awk '/Height:/ {print $2}' <<<"$info")
+  client_x=$(($(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + client_edge))
+  client_y=$(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") + client_edge))
+  client_w=$(($(awk '/Width:/ {print $2}' <<<"$info") - 2 * client_edge))
+  client_h=$(($(awk '/Height:/ {print $2}' <<<"$info") - 2 * client_edge))
 }
 
 # The screen as text, read from a fresh screenshot; extra arguments X,Y ask
