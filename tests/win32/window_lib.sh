@@ -75,6 +75,21 @@ press_key() {
   xdotool keyup "$1"
 }
 
+# Makes the numeric pad's 2, 4, 6 and 8 type digits as with Num Lock on, and
+# turns Num Lock on. xdotool reaches a keypad digit by pressing Num_Lock
+# around the key, which toggles Windows' Num Lock twice a key (the key goes
+# down as VK_NUMPAD4 and comes up as VK_LEFT, and stays down for Wine); with
+# the digits on the keys' first level it sends the key alone.
+numpad_digits() {
+  local keymap=$own_prefix/keymap.xkb
+  xkbcomp -xkb "$DISPLAY" "$keymap" 2>/dev/null || fail "cannot read the keymap"
+  perl -0pi -e 's/key\s+<KP([2468])>\s*\{\s*\[\s*KP_\w+,\s*KP_\d\s*\]\s*\};/key <KP$1> { type= "ONE_LEVEL", symbols[Group1]= [ KP_$1 ] };/g' \
+    "$keymap"
+  grep -q 'key <KP8> { type= "ONE_LEVEL"' "$keymap" || fail "no keypad keys in the keymap"
+  xkbcomp "$keymap" "$DISPLAY" 2>/dev/null || fail "cannot load the keymap"
+  press_key Num_Lock
+}
+
 # The client area's top-left corner on the screen, and its size. Wine's X
 # window holds the Windows window less what the window manager draws, so it
 # still has the sunken client edge of WS_EX_CLIENTEDGE (2 pixels a side at
@@ -94,8 +109,9 @@ client_geometry() {
 look() {
   xwd -root -silent >"$shot" || return 1
   client_geometry || return 1
+  # A Windows program: its lines end in CR LF.
   (cd "${screen_folder:-.}" && "$wine_run" "$screen_text" "$shot" "$client_x" "$client_y" "$@" \
-    </dev/null) >"$shot.txt" 2>/dev/null
+    </dev/null) 2>/dev/null | tr -d '\r' >"$shot.txt"
 }
 
 # Waits up to $1 seconds until the screen shows a line matching $2.
@@ -104,7 +120,8 @@ wait_screen() {
   shift 2
   local until=$((SECONDS + seconds))
   while [ "$SECONDS" -le "$until" ]; do
-    look "$@" && grep -qE "$pattern" "$shot.txt" && return 0
+    # The view's block graphics come out as bytes of their own codes.
+    look "$@" && LC_ALL=C grep -qE "$pattern" "$shot.txt" && return 0
     sleep 0.2
   done
   return 1

@@ -33,8 +33,7 @@ wait_screen 10 '^row1:      STAGE 1        $' || fail "no STAGE 1 banner after E
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
-# The numeric pad gives digits only with Num Lock on.
-xdotool key Num_Lock
+numpad_digits
 declare -A pad=([8]=KP_8 [2]=KP_2 [4]=KP_4 [6]=KP_6)
 declare -A arrow=([8]=Up [2]=Down [4]=Left [6]=Right)
 count=$(wc -l <<<"$keys")
@@ -57,7 +56,7 @@ while read -r digit x y; do
   fi
 done <<<"$keys"
 wait_screen 10 '^row0: .{9}GOAL!' || fail "no GOAL! after the route"
-grep -qE '^row1: .{9}SCORE' "$shot.txt" || fail "no SCORE at the goal"
+LC_ALL=C grep -qE '^row1: .{9}SCORE' "$shot.txt" || fail "no SCORE at the goal"
 [ -n "${GLIMTOR_SHOT_PNG:-}" ] && convert "xwd:$shot" -crop 1000x400+0+0 "$GLIMTOR_SHOT_PNG"
 
 close_and_expect_exit_0
