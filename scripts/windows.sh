@@ -16,6 +16,10 @@ if [ "${1:-}" = test ]; then tests=ON; fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=$tests
 cmake --build build-windows -j"$jobs"
+if [ ! -f build-windows/morvex-glimtor.exe ]; then
+  echo "windows.sh: no program was built (see the warning of cmake above)" >&2
+  exit 0
+fi
 (cd build-windows && cpack -G ZIP)
 
 if [ "$tests" = ON ]; then
