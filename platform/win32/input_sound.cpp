@@ -101,7 +101,8 @@ void PlayWavFile(const std::string& path) {
 
   std::vector<std::uint8_t> wav;
   if (waveOutGetNumDevs() > 0 && MonoWav(sound, wav)) {
-    PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr, SND_MEMORY | SND_SYNC | SND_NODEFAULT);
+    PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr,
+               SND_MEMORY | SND_SYNC | SND_NODEFAULT);
   }
   // With no audio device PlaySound returns at once (and so it does when the
   // device fails): the beep keeps the game's pace all the same.

@@ -69,8 +69,8 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
     return false;
   }
   IPicture* picture = nullptr;
-  const HRESULT loaded = OleLoadPicture(stream, LONG(size), TRUE, IID_IPicture,
-                                        reinterpret_cast<void**>(&picture));
+  const HRESULT loaded =
+      OleLoadPicture(stream, LONG(size), TRUE, IID_IPicture, reinterpret_cast<void**>(&picture));
   stream->Release();
   if (FAILED(loaded) || picture == nullptr) return false;
 

@@ -67,8 +67,8 @@ int RunProgram(void (*mainSequence)()) {
 }
 
 void StartWindowThread(void (*windowThread)()) {
-  HANDLE thread = CreateThread(nullptr, 0, RunWindowThread,
-                               reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 0, RunWindowThread, reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
   if (thread == nullptr) {
     // Without its window thread the game would wait for a first paint for ever.
     ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");

@@ -232,8 +232,8 @@ void Present(Window* window, int x, int y, const PixelBlock& block) {
   info.bmiHeader.biCompression = BI_RGB;
   HDC dc = GetDC(window->handle);
   if (dc == nullptr) return;
-  SetDIBitsToDevice(dc, x, y, DWORD(block.width), DWORD(block.height), 0, 0, 0,
-                    UINT(block.height), block.pixels, &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, x, y, DWORD(block.width), DWORD(block.height), 0, 0, 0, UINT(block.height),
+                    block.pixels, &info, DIB_RGB_COLORS);
   ReleaseDC(window->handle, dc);
   GdiFlush();
 }

@@ -35,9 +35,9 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       static bool first = true;
       if (first) {
         first = false;
-        const auto ms = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         std::printf("first-frame-ms %.1f\n", ms);
         std::fflush(stdout);
         if (!stay) PostQuitMessage(0);
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = "BASELINE";
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, "BASELINE", caption.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 890,
-                                359, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExA(0, "BASELINE", caption.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 890, 359,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOW);
   MSG message;

@@ -60,7 +60,10 @@ if [ ! -f "$WINEPREFIX/.glimtor-ready" ]; then
       mkdir -p "$WINEPREFIX"
       start_server
       wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1 9>&-
-      wineserver -k </dev/null >/dev/null 2>&1 9>&- || true  # writes the registry out
+      # The server writes the registry out as it ends; the next one starts
+      # only once it has gone.
+      wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+      wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
       touch "$WINEPREFIX/.glimtor-ready"
     fi
   ) 9>"$WINEPREFIX.lock" || { echo "wine-run.sh: could not make the Wine prefix $WINEPREFIX" >&2; exit 125; }
