@@ -15,6 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=${GLIMTOR_JOBS:-$(nproc)}
+# The tests compare text that X tools print (window titles in UTF-8) in the
+# same locale for everyone, whatever the user's is, or where none is set.
+export LC_ALL=C.UTF-8
 
 # Configures (again only when needed) and builds one build folder:
 #   build_folder FOLDER [cmake options...] -- [targets...]
@@ -90,7 +93,8 @@ stage_tsan() {
 # (GLIMTOR_FUZZ_SECONDS, default 30), in the AddressSanitizer build.
 stage_fuzz() {
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
-    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_settings fuzz_parse_number fuzz_format_number
+    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_stb_jpeg fuzz_wav fuzz_settings \
+    fuzz_parse_number fuzz_format_number
   tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-30}"
 }
 

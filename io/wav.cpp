@@ -153,7 +153,7 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
   const std::uint8_t* data = nullptr;
   std::uint64_t dataBytes = 0;
   std::uint64_t at = 12;
-  while (data == nullptr && size - at >= 8) {
+  while (size - at >= 8) {
     const std::uint8_t* chunk = bytes + at;
     const std::uint64_t length = Le32(chunk + 4);
     const std::uint64_t body = at + 8;

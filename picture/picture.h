@@ -23,6 +23,47 @@ constexpr int MaxPictureSide = 16384;
 constexpr std::int64_t MaxPicturePixels = 16 * 1024 * 1024;
 // Largest picture file that is read at all.
 constexpr std::int64_t MaxPictureFileBytes = 80 * 1024 * 1024;
+// Most scans a JPEG may have. A progressive JPEG is decoded once per scan,
+// over the whole picture, so a file of a few kilobytes holding thousands of
+// empty scans keeps a decoder busy for minutes. Ordinary pictures have one
+// scan per colour, or about ten when progressive.
+constexpr int MaxJpegScans = 100;
+
+// What the header of a picture file says, read before anything is decoded.
+// Every decoder, the core's and the backends', trusts it: a picture it calls
+// decodable is within the caps above, and its decoder is handed exactly
+// width x height pixels to fill.
+struct PictureHeader {
+  PictureKind kind = PictureKind::None;  // as DetectKind tells it
+  // BMP, GIF, JPEG: the size of the picture the file decodes to (a GIF's
+  // first image), when decodable, else 0. PNG: the size in its image header.
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // A BMP, GIF or JPEG whose header could be read, with a size within the
+  // caps (and, for a JPEG, at most MaxJpegScans scans), in a file of at most
+  // MaxPictureFileBytes.
+  bool decodable = false;
+};
+
+// Reads the header of the picture file held in `bytes` (the whole file, or
+// for a PNG at least its first 24 bytes).
+PictureHeader ProbePicture(const std::uint8_t* bytes, std::size_t size);
+
+// The core's decoders: a BMP (1, 2, 4, 8, 16, 24 or 32 bits a pixel;
+// uncompressed, run-length coded or with bit fields; rows from the bottom or
+// the top) and a GIF (its first image). Each fills `out`, width x height
+// pixels of 0x00RRGGBB, rows from the top, as ProbePicture found them, and
+// fails (false) when the file cannot be read whole or holds another size;
+// `out` may then be partly written.
+bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, int width, int height,
+               std::uint32_t* out);
+bool DecodeGif(const std::uint8_t* bytes, std::size_t size, int width, int height,
+               std::uint32_t* out);
+
+// Probes and decodes a BMP, GIF or JPEG file held in memory (a JPEG by the
+// backend's platform::DecodeJpeg). Null when it is not decodable, its pixels
+// cannot be allocated, or its decoder fails.
+std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size);
 
 // The picture as the last load left it.
 struct PictureFile {
@@ -97,9 +138,12 @@ class Picture {
 
   // ---- The slot's fields.
   const host::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
-  platform::Window* window = nullptr;
+  platform::Window* window = nullptr;  // the window the slot draws onto
+  // The game's name for the drawing target that mirrors the window: here
+  // the BackBuffer itself, which every draw goes into and which the window
+  // is presented from.
   host::BackBufferState* mirrorDc = nullptr;
-  std::int32_t mirrorOn = 0;
+  std::int32_t mirrorOn = 0;  // 1 once attached: draws reach the window
   PictureFile file;
   // The captured picture: one 0x00BBGGRR colour per pixel (red in the lowest
   // byte), rows from the top. Complete only while captureDone is 1.
@@ -109,8 +153,8 @@ class Picture {
   // The slot's latest capture thread, running or ended; none before the
   // first capture and after a stop.
   std::shared_ptr<CaptureThreadState> captureThread;
-  // The picture the running capture reads, until it has served: the loaded
-  // bitmap itself, which no one changes, rather than a copy of it.
+  // The game's name for the copy a capture reads: here the loaded bitmap
+  // itself, shared until the capture has served, since no one changes it.
   std::shared_ptr<const host::Bitmap> captureCopy;
   std::int32_t captureDelay = 0;
 };
@@ -125,8 +169,8 @@ void FitSize(int& w, int& h, int sw, int sh);
 // Copies `source` scaled to the rectangle (x, y, w, h) of `target`, by the
 // nearest source pixel; clipped to the target. Returns the part of the target
 // that changed (width 0 when none).
-platform::Rect StretchCopy(const host::Bitmap& source, host::Bitmap& target, int x, int y,
-                           int w, int h);
+platform::Rect StretchCopy(const host::Bitmap& source, host::Bitmap& target, int x, int y, int w,
+                           int h);
 
 // Slot indexes and the table of all 258 slots.
 constexpr int GlyphCount = 256;

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/pixels.h"  // transitional, for the decoders above
+#include "host/pixels.h"  // transitional, for the Bitmap below
 
 namespace platform {
 
@@ -159,11 +159,8 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text);
 // ---------------------------------------------------------------------------
 // Pictures
 
-// Transitional, until the core decodes BMP and GIF itself: a BMP file, and a
-// JPEG or GIF file (a GIF as its first frame), held in memory.
+// Transitional: the headless backend still names host::Bitmap so.
 using host::Bitmap;
-bool DecodeBmp(const std::uint8_t* bytes, std::size_t size, host::Bitmap& out);
-bool DecodePicture(const std::uint8_t* bytes, std::size_t size, host::Bitmap& out);
 
 // Decodes a JPEG file held in memory with the system's decoder into `out`,
 // `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that

@@ -9,8 +9,11 @@
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
+# stb_image: the JPEG decoder of the headless and the browser backends.
+build_packages+=(libstb-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-               imagemagick clang libclang-rt-14-dev desktop-file-utils)
+               imagemagick clang libclang-rt-14-dev desktop-file-utils
+               lintian appstream dpkg-dev file groff-base)  # the package checks
 
 # The Windows program (scripts/windows.sh): the mingw-w64 cross compiler with
 # the posix thread model, windres, googletest's sources, and Wine with Xvfb

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 
 #include "game/game.h"
 #include "host/host.h"
+#include "picture/picture.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "tests/support/routes.h"
@@ -42,12 +44,12 @@ host::Bitmap ReadGlyph(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-  host::Bitmap b;
-  if (!platform::DecodeBmp(bytes.data(), bytes.size(), b)) {
+  const std::unique_ptr<host::Bitmap> b = picture::DecodePicture(bytes.data(), bytes.size());
+  if (!b) {
     std::fprintf(stderr, "close_driver: cannot read %s\n", path);
     std::exit(2);
   }
-  return b;
+  return *b;
 }
 
 void SleepMs(int ms) {

@@ -128,6 +128,12 @@ inline Lay Remove() {
 // files, and what the suite expects of it.
 template <class Outcome>
 struct Case {
+  // {name, lay, the outcome's fields...}: the outcome's fields follow the
+  // case's own, without braces of their own.
+  template <class... Fields>
+  Case(const char* caseName, Lay how, Fields&&... fields)
+      : name(caseName), lay(std::move(how)), expect{std::forward<Fields>(fields)...} {}
+
   const char* name;
   Lay lay;
   Outcome expect{};

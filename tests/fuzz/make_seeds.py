@@ -81,6 +81,11 @@ put("picture", "bmp_v5_header.g_", bmp(2, 2, 24, rows(2, 2, 24), info_size=124))
 put("picture", "bmp_bitfields.g_",
     bmp(2, 2, 32, rows(2, 2, 32), compression=3,
         masks=struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)))
+put("picture", "bmp_bitfields_565.g_",
+    bmp(3, 2, 16, rows(3, 2, 16), compression=3,
+        masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)))
+put("picture", "bmp_core_header_8bit.g_",
+    bmp(4, 2, 8, rows(4, 2, 8), b"\0\0\0" + b"\xff\xff\xff" * 255, info_size=12))
 # RLE8: a run of 3, an absolute run of 3, end of line, a delta, end of picture.
 put("picture", "bmp_rle8.g_",
     bmp(6, 3, 8, bytes([3, 1, 0, 3, 0, 1, 0, 0, 0, 0, 0, 2, 1, 1, 2, 1, 0, 1]), pal2,

@@ -1,8 +1,9 @@
-// Picture loading on any bytes: the kind from the first bytes, every decoder
-// behind it with the size cap, the outcome left in the slot, drawing what
-// loaded, and the capture it starts. The bytes are written to a file, since
-// a slot loads from a file by name; each decoder is also given them as they
-// are, whatever their signature says.
+// Picture loading on any bytes: the kind from the first bytes, the probe
+// with the size caps, every decoder behind it (the core's BMP and GIF ones,
+// and the headless backend's JPEG one, stb_image), the outcome left in the
+// slot, drawing what loaded, and the capture it starts. The bytes are
+// written to a file, since a slot loads from a file by name; each decoder is
+// also given them as they are, whatever their signature says.
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,11 +56,29 @@ std::string TempFile() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(picture::DetectKind(data, size) == KindOf(data, size));
 
-  // Each decoder on the bytes as they are.
-  host::Bitmap direct;
-  if (platform::DecodeBmp(data, size, direct)) CheckBitmap(direct);
-  host::Bitmap other;
-  if (platform::DecodePicture(data, size, other)) CheckBitmap(other);
+  // The probe, and each decoder on the bytes as they are, whatever their
+  // signature says, at the size the probe found.
+  const picture::PictureHeader header = picture::ProbePicture(data, size);
+  FUZZ_CHECK(header.kind == KindOf(data, size));
+  if (header.decodable) {
+    const host::Bitmap probed{header.width, header.height, {}};
+    FUZZ_CHECK(probed.width > 0 && probed.height > 0);
+    FUZZ_CHECK(probed.width <= picture::MaxPictureSide && probed.height <= picture::MaxPictureSide);
+    FUZZ_CHECK(std::int64_t(probed.width) * probed.height <= picture::MaxPicturePixels);
+    host::Pixels pixels(std::size_t(header.width) * std::size_t(header.height));
+    for (auto decode : {picture::DecodeBmp, picture::DecodeGif}) {
+      if (decode(data, size, header.width, header.height, pixels.data())) {
+        for (const std::uint32_t p : pixels) FUZZ_CHECK((p >> 24) == 0);
+      }
+    }
+    platform::DecodeJpeg(data, size, header.width, header.height, pixels.data());
+  } else if (header.kind != PictureKind::Png) {
+    FUZZ_CHECK(header.width == 0 && header.height == 0);
+  }
+  if (const auto decoded = picture::DecodePicture(data, size)) {
+    CheckBitmap(*decoded);
+    FUZZ_CHECK(decoded->width == header.width && decoded->height == header.height);
+  }
 
   // The whole load, through a file.
   static const std::string path = [] {

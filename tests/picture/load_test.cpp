@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "picture/picture.h"
 #include "tests/support/fixtures.h"
@@ -133,6 +135,89 @@ TEST(LoadFromFile, OutcomeOfEachKindOfFile) {
   }
 }
 
+// A 1-bit BMP of w x h, all of its table's first colour: small files of
+// large pictures.
+Bytes OneBitBmp(int w, int h) {
+  const std::uint32_t stride = (std::uint32_t(w) + 31) / 32 * 4;
+  Bytes b = {'B', 'M'};
+  fixtures::Put32(b, 62 + stride * std::uint32_t(h));
+  fixtures::Put32(b, 0);
+  fixtures::Put32(b, 62);
+  for (const std::uint32_t v : {40u, std::uint32_t(w), std::uint32_t(h)}) fixtures::Put32(b, v);
+  fixtures::Put16(b, 1);
+  fixtures::Put16(b, 1);
+  for (int i = 0; i < 6; ++i) fixtures::Put32(b, 0);
+  fixtures::Put32(b, 0x00123456);  // the table: two colours
+  fixtures::Put32(b, 0x00FFFFFF);
+  b.resize(b.size() + std::size_t(stride) * std::size_t(h), 0);
+  return b;
+}
+
+// The tiny GIF with both its screen and its image made w x h; its data
+// fills the first pixels and the rest keep its first colour.
+Bytes GifOfSize(std::uint16_t w, std::uint16_t h) {
+  Bytes b = GifClaiming(w, h);
+  b[32] = std::uint8_t(w);
+  b[33] = std::uint8_t(w >> 8);
+  b[34] = std::uint8_t(h);
+  b[35] = std::uint8_t(h >> 8);
+  return b;
+}
+
+// A BMP of one pixel whose pixel lies at the end of a file of `size` bytes
+// (the rest is a gap of zeros, which takes no room on disk).
+void WriteBmpOfFileSize(const std::string& path, std::int64_t size) {
+  Bytes b = fixtures::SolidBmp(1, 1, 0x00FFFFFF);
+  b.resize(54);
+  for (int i = 0; i < 4; ++i) b[10 + i] = std::uint8_t(std::uint64_t(size - 4) >> (8 * i));
+  fixtures::WriteFile(path, b);
+  std::filesystem::resize_file(path, std::uintmax_t(size));
+}
+
+// A picture just inside each cap loads; one just past it does not. The
+// largest takes 64 MiB of pixels (and as much again for its capture).
+TEST(LoadFromFile, PicturesJustInsideTheCapsLoad) {
+  using picture::MaxPictureFileBytes;
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    int result;
+    std::int32_t width, height;
+  } cases[] = {
+      {"bmp 16384 wide", [](auto& p) { fixtures::WriteFile(p, OneBitBmp(16384, 1)); }, 1, 16384, 1},
+      {"bmp 16385 wide", [](auto& p) { fixtures::WriteFile(p, OneBitBmp(16385, 1)); }, 0, 0, 0},
+      {"bmp 16384 high", [](auto& p) { fixtures::WriteFile(p, OneBitBmp(1, 16384)); }, 1, 1, 16384},
+      {"bmp 16385 high", [](auto& p) { fixtures::WriteFile(p, OneBitBmp(1, 16385)); }, 0, 0, 0},
+      {"bmp of 16 Mi pixels", [](auto& p) { fixtures::WriteFile(p, OneBitBmp(16384, 1024)); }, 1,
+       16384, 1024},
+      {"bmp of 16 Mi pixels and 4096 more",
+       [](auto& p) { fixtures::WriteFile(p, OneBitBmp(4097, 4096)); }, 0, 0, 0},
+      {"gif 16384 wide", [](auto& p) { fixtures::WriteFile(p, GifOfSize(16384, 1)); }, 1, 16384, 1},
+      {"gif 16385 wide", [](auto& p) { fixtures::WriteFile(p, GifOfSize(16385, 1)); }, 0, 0, 0},
+      {"jpeg 16384 wide", [](auto& p) { fixtures::WriteFile(p, fixtures::GreyJpeg(16384, 8)); }, 1,
+       16384, 8},
+      {"jpeg 16385 wide", [](auto& p) { fixtures::WriteFile(p, fixtures::GreyJpeg(16385, 8)); }, 0,
+       0, 0},
+      {"file of 80 MiB", [](auto& p) { WriteBmpOfFileSize(p, MaxPictureFileBytes); }, 1, 1, 1},
+      {"file of 80 MiB and a byte", [](auto& p) { WriteBmpOfFileSize(p, MaxPictureFileBytes + 1); },
+       0, 0, 0},
+  };
+  fixtures::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write("case.g_");
+    picture::Picture slot;
+    EXPECT_EQ(slot.LoadFromFile("case.g_"), c.result);
+    EXPECT_EQ(slot.file.width, c.width);
+    EXPECT_EQ(slot.file.height, c.height);
+    if (c.result == 1) {
+      ASSERT_NE(slot.bitmap, nullptr);
+      EXPECT_EQ(slot.bitmap->pixels.size(), std::size_t(c.width) * std::size_t(c.height));
+    }
+    std::filesystem::remove("case.g_");
+  }
+}
+
 TEST(LoadFromFile, FileThatCannotBeOpenedLeavesTheSlotAsItWas) {
   fixtures::TempDir dir;
   fixtures::WriteFile("before.g_", fixtures::SolidBmp(3, 3, 0x00102030));
@@ -165,6 +250,10 @@ TEST(LoadFromFile, DecodedPixelsKeepTheirColours) {
   EXPECT_EQ(bmp.bitmap->pixels, (host::Pixels{0x00FF0000, 0x000000FF}));
   ASSERT_EQ(gif.LoadFromFile("gif.g_"), 1);
   EXPECT_EQ(gif.bitmap->pixels, (host::Pixels{0x00FF0000, 0x000000FF, 0x000000FF, 0x00FF0000}));
+  fixtures::WriteFile("jpeg.g_", fixtures::GreyJpeg(9, 3));
+  picture::Picture jpeg;
+  ASSERT_EQ(jpeg.LoadFromFile("jpeg.g_"), 1);
+  EXPECT_EQ(jpeg.bitmap->pixels, host::Pixels(27, 0x00808080));
 }
 
 TEST(LoadFromFile, SecondLoadDrawsAndCapturesTheSecondPicture) {

@@ -253,7 +253,8 @@ bool WholePaintSince(std::size_t from, const Geometry& client) {
 }
 
 std::string Property(const std::string& name) {
-  return Shell("xprop -id " + ClientId() + " " + name);
+  // A UTF-8 locale, so that xprop prints a caption as text, not as escapes.
+  return Shell("LC_ALL=C.UTF-8 xprop -id " + ClientId() + " " + name);
 }
 
 // The screen's pixels, 0x00RRGGBB, of a rectangle of the root window.

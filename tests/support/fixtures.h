@@ -95,6 +95,19 @@ inline Bytes WithJpegSize(Bytes jpeg, std::uint16_t w, std::uint16_t h) {
   return jpeg;
 }
 
+// A grey baseline JPEG of w x h with the tiny one's tables: its scan holds
+// one block of 8 x 8 for every 8 x 8 pixels, each of two bits (a DC of 0 and
+// an end of block), so it decodes to 0x808080 everywhere.
+inline Bytes GreyJpeg(std::uint16_t w, std::uint16_t h) {
+  Bytes b = WithJpegSize(TinyJpeg(), w, h);
+  b.resize(b.size() - 3);  // the tiny one's block and its end marker
+  const std::size_t bits = 2 * std::size_t((w + 7) / 8) * std::size_t((h + 7) / 8);
+  b.resize(b.size() + bits / 8, 0);
+  if (bits % 8 != 0) b.push_back(std::uint8_t(0xFF >> (bits % 8)));  // padded with ones
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
 // A PNG signature and image header claiming `w` x `h`.
 inline Bytes PngHeader(std::uint32_t w, std::uint32_t h) {
   Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};

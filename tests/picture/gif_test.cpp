@@ -1,19 +1,16 @@
-// The GIF decoder that replaced SDL_image's after the fuzzer found it writing
-// past its buffers: valid pictures decode as SDL_image decodes them (the
-// fuzzer's finds aside, it is right on valid files), and the broken ones it
-// found fail cleanly or decode within their size.
-#include <SDL.h>
-#include <SDL_image.h>
+// The GIF decoder: valid pictures come out pixel for pixel (the SDL
+// backend's tests also hold them against SDL_image), the size is the first
+// image's, and broken data fails cleanly or decodes within the picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
-#include "tests/support/sdl_pixels.h"
+#include "picture/picture.h"
 
 namespace {
 
@@ -86,13 +83,14 @@ struct Gif {
   int width = 1, height = 1;
   int colourBits = 2;  // a table of 2^colourBits colours
   bool local = false, interlaced = false;
-  std::vector<std::uint8_t> indexes;  // in the order the file holds them
+  std::vector<std::uint8_t> indexes;        // in the order the file holds them
+  int screenWidth = -1, screenHeight = -1;  // the logical screen; -1: the image's size
 };
 
 Bytes Make(const Gif& g) {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  Put16(b, g.width);
-  Put16(b, g.height);
+  Put16(b, g.screenWidth < 0 ? g.width : g.screenWidth);
+  Put16(b, g.screenHeight < 0 ? g.height : g.screenHeight);
   const std::uint8_t tableFlags = std::uint8_t(0x80 | (g.colourBits - 1));
   b.insert(b.end(), {std::uint8_t(g.local ? 0 : tableFlags), 0, 0});
   Bytes table;
@@ -134,15 +132,13 @@ host::Pixels Expected(const Gif& g) {
   return pixels;
 }
 
-// The library's decoding of a valid file, as 0x00RRGGBB pixels.
-bool LibraryDecode(const Bytes& bytes, host::Bitmap& out) {
-  SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* surface = IMG_LoadGIF_RW(src);
-  SDL_RWclose(src);
-  return fixtures::TakeSdlPixels(surface, out);
+// The file decoded as the game decodes it; empty when it is not.
+host::Bitmap Decode(const Bytes& file) {
+  const std::unique_ptr<host::Bitmap> decoded = picture::DecodePicture(file.data(), file.size());
+  return decoded ? *decoded : host::Bitmap{};
 }
 
-TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {
+TEST(GifDecoder, ValidPicturesComeOutPixelForPixel) {
   std::mt19937 random(5);
   const struct {
     const char* name;
@@ -165,28 +161,58 @@ TEST(GifDecoder, ValidPicturesDecodeAsTheLibraryDecodesThem) {
     for (int i = 0; i < c.width * c.height; ++i) {
       g.indexes.push_back(std::uint8_t(c.runs ? (i / 97) % 4 : random() % (1u << c.colourBits)));
     }
-    const Bytes file = Make(g);
-    host::Bitmap got;
-    ASSERT_TRUE(platform::DecodePicture(file.data(), file.size(), got));
+    const host::Bitmap got = Decode(Make(g));
     EXPECT_EQ(got.width, c.width);
     EXPECT_EQ(got.height, c.height);
     EXPECT_EQ(got.pixels, Expected(g));
-    // The library loses the second row of a two-row interlaced picture (it
-    // writes it past the picture instead).
-    if (!(c.interlaced && c.height == 2)) {
-      host::Bitmap library;
-      ASSERT_TRUE(LibraryDecode(file, library));
-      EXPECT_EQ(got.pixels, library.pixels);
+  }
+}
+
+// A GIF decodes to its first image at the image's own size. The logical
+// screen around it does not count, unless it claims more than the caps
+// allow; a screen of 0 x 0, which some encoders write, is no reason to refuse.
+TEST(GifDecoder, ThePictureIsTheFirstImageAtItsOwnSize) {
+  const struct {
+    const char* name;
+    int width, height, screenWidth, screenHeight;
+    bool decodes;
+  } cases[] = {
+      {"screen of the image's size", 3, 2, -1, -1, true},
+      {"screen of 0 x 0", 3, 2, 0, 0, true},
+      {"screen of 0 x 0, one pixel", 1, 1, 0, 0, true},
+      {"screen larger than the image", 3, 2, 40, 30, true},
+      {"screen smaller than the image", 3, 2, 1, 1, true},
+      {"screen of 16384 x 1024, the cap", 3, 2, 16384, 1024, true},
+      {"screen of 65535 x 65535", 3, 2, 65535, 65535, false},
+      {"screen of 16385 x 1", 3, 2, 16385, 1, false},
+      {"image of 0 x 2", 0, 2, 3, 2, false},
+      {"image of 2 x 0", 2, 0, 3, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gif g{c.width, c.height, 2, false, false, {}, c.screenWidth, c.screenHeight};
+    for (int i = 0; i < std::max(1, c.width * c.height); ++i)
+      g.indexes.push_back(std::uint8_t(i % 4));
+    const Bytes file = Make(g);
+    const picture::PictureHeader header = picture::ProbePicture(file.data(), file.size());
+    EXPECT_EQ(header.kind, picture::PictureKind::Gif);
+    EXPECT_EQ(header.decodable, c.decodes);
+    const host::Bitmap got = Decode(file);
+    if (!c.decodes) {
+      EXPECT_EQ(got.width, 0);
+      continue;
     }
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+    EXPECT_EQ(got.width, c.width);
+    EXPECT_EQ(got.height, c.height);
+    EXPECT_EQ(got.pixels, Expected(g));
   }
 }
 
 TEST(GifDecoder, IndexesPastTheTableAreBlack) {
   Gif g{2, 1, 1, false, false, {1, 3}};  // a table of 2 colours, codes of 2 bits
-  const Bytes file = Make(g);
-  host::Bitmap got;
-  ASSERT_TRUE(platform::DecodePicture(file.data(), file.size(), got));
-  EXPECT_EQ(got.pixels, (host::Pixels{0x25F45B, 0}));
+  EXPECT_EQ(Decode(Make(g)).pixels, (host::Pixels{0x25F45B, 0}));
 }
 
 TEST(GifDecoder, BrokenDataFailsOrStaysWithinThePicture) {
@@ -211,8 +237,8 @@ TEST(GifDecoder, BrokenDataFailsOrStaysWithinThePicture) {
     SCOPED_TRACE(c.name);
     Bytes file = good;
     file[c.at] = c.value;
-    host::Bitmap got;
-    const bool decoded = platform::DecodePicture(file.data(), file.size(), got);
+    const host::Bitmap got = Decode(file);
+    const bool decoded = got.width != 0;
     if (c.decodes >= 0) {
       EXPECT_EQ(decoded, c.decodes == 1);
     }
