@@ -20,7 +20,7 @@ folders=$(find "$out" -mindepth 1 -maxdepth 1)
 [ "$(wc -l <<<"$folders")" -eq 1 ] && [ -d "$folders" ] || fail "not one folder: $folders"
 top=$folders
 [ "$(basename "$top")" = "$(basename "$zip" .zip)" ] || fail "folder $(basename "$top")"
-for file in morvex-glimtor.exe README.txt MORVEX_GLIMTOR_ini.txt res/chr/MORVEX.g_ \
+for file in morvex-glimtor.exe README.txt LICENSE.txt MORVEX_GLIMTOR_ini.txt res/chr/MORVEX.g_ \
   res/chr/c256.g_ res/chr/c000.g_ res/chr/c255.g_ res/sound/beep0.wav res/sound/beep1.wav; do
   [ -s "$top/$file" ] || fail "$file is missing"
 done
