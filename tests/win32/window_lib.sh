@@ -8,7 +8,9 @@
 # shares the keyboard focus between the displays of one server.
 wine_run=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")/wine-run.sh")
 shot=$(mktemp /tmp/glimtor-winshot.XXXXXX)
-own_prefix=$(mktemp -d /tmp/glimtor-wineprefix.XXXXXX)
+# Beside the template, so that its files can be hard links.
+mkdir -p "$build/wine"
+own_prefix=$(mktemp -d "$build/wine/display.XXXXXX")
 pid=""
 window=""
 
