@@ -7,15 +7,18 @@
 #   BENCH_RUNS=N          start-up runs of each program (default 7)
 #   BENCH_IDLE_S=S        seconds of each CPU measurement (default 10)
 #   BENCH_GAMES=N         headless whole games (default 1000)
+#   BENCH_JOBS=N          parallel build jobs (default: the number of cores)
 #
 # Builds one Release build, build-bench/: the normal program, and the traced
-# programs whose draws and presents are stamped (bench/present_trace.cpp).
-# Everything runs on two cores (taskset -c 0,1), the real window under Xvfb
-# with openbox. Exits non-zero only when something could not be measured.
+# programs whose draws, presents and start-up steps are stamped
+# (bench/present_trace.cpp, bench/startup_marks.cpp). Everything runs on two
+# cores (taskset -c 0,1), the real window under Xvfb with openbox: on a
+# 1920x1080 screen, and the zooms of the large window on a 4096x2160 one.
+# Exits non-zero only when something could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-jobs=$(nproc)
+jobs=${BENCH_JOBS:-$(nproc)}
 runs=${BENCH_RUNS:-7}
 idle=${BENCH_IDLE_S:-10}
 games=${BENCH_GAMES:-1000}
@@ -40,19 +43,23 @@ echo "Whole games on the headless backend..."
 
 echo "The real window under Xvfb and openbox (a few minutes)..."
 b=build-bench
-taskset -c 0,1 tests/xvfb/with-x.sh "$b/bench/bench_window" \
-  baseline="$b/bench/bench_baseline_window" game="$b/morvex-glimtor" \
-  scripted="$b/bench/morvex-glimtor-scripted" trace_game="$b/bench/morvex-glimtor-traced" \
-  trace_scripted="$b/bench/morvex-glimtor-scripted-traced" res="$b/res" trace_res="$b/res" \
+programs=(baseline="$b/bench/bench_baseline_window" game="$b/morvex-glimtor"
+          scripted="$b/bench/morvex-glimtor-scripted" trace_game="$b/bench/morvex-glimtor-traced"
+          trace_scripted="$b/bench/morvex-glimtor-scripted-traced" res="$b/res")
+taskset -c 0,1 tests/xvfb/with-x.sh "$b/bench/bench_window" "${programs[@]}" \
   runs="$runs" idle_s="$idle" >"$out/window.txt"
+
+echo "The zooms of the large window, on a 4096x2160 screen (a minute)..."
+WITH_X_SCREEN=4096x2160x24 taskset -c 0,1 tests/xvfb/with-x.sh "$b/bench/bench_window" \
+  "${programs[@]}" only=zoom >"$out/zoom.txt"
 
 echo
 echo "Details:"
-grep -h '^DETAIL|' "$out/window.txt" "$out/headless.txt" | cut -d'|' -f2- | sed 's/|/  /g; s/^/  /'
+grep -h '^DETAIL|' "$out/window.txt" "$out/zoom.txt" "$out/headless.txt" | cut -d'|' -f2- | sed 's/|/  /g; s/^/  /'
 echo
 {
   echo "figure|value|baseline|ratio|target|result"
-  grep -h '^RESULT|' "$out/window.txt" "$out/headless.txt" | cut -d'|' -f2-
+  grep -h '^RESULT|' "$out/window.txt" "$out/zoom.txt" "$out/headless.txt" | cut -d'|' -f2-
 } | awk -F'|' '
   { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
   NF > columns { columns = NF }

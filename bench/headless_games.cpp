@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/routes.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "tests/support/routes.h"
 
 namespace {
 

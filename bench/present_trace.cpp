@@ -16,6 +16,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "bench/trace_marks.h"
 #include "host/present_observer.h"
 
 namespace {
@@ -105,6 +106,7 @@ void WriteFile() {
     std::fprintf(file, "present %llu %lld %d\n", static_cast<unsigned long long>(p.covered),
                  static_cast<long long>(p.finished), static_cast<int>(p.kind));
   }
+  bench::WriteStartupMarks(file);
   std::fclose(file);
 }
 

@@ -1,71 +1,54 @@
 // The real program in a real window: start-up, peak memory, draw-to-present
-// latency, CPU while waiting, the pace of a scripted stage and the frames of
-// the turning slides, each against a baseline measured in the same run.
+// latency, CPU while waiting, the pace of a scripted stage, the frames of the
+// turning slides, and the same at the window's zooms; each against a baseline
+// measured in the same run.
 //
 //   bench_window baseline=PROGRAM game=PROGRAM scripted=PROGRAM
 //                trace_game=PROGRAM trace_scripted=PROGRAM
-//                res=DIR trace_res=DIR [runs=N] [idle_s=S] [only=startup]
+//                res=DIR [runs=N] [idle_s=S] [only=startup|zoom]
 //
 // Run under an X server with a window manager (bench.sh runs it under
-// tests/xvfb/with-x.sh). The programs:
+// tests/xvfb/with-x.sh; only=zoom under a screen large enough for the large
+// window at 3x). The programs:
 //   baseline        our minimal SDL2 program (bench/baseline_window.cpp)
 //   game            the normal build of morvex-glimtor
 //   scripted        the normal build of morvex-glimtor-scripted (key script)
-//   trace_game      morvex-glimtor-traced (draws and presents stamped)
+//   trace_game      morvex-glimtor-traced (draws, presents and the steps of
+//                   the start-up stamped)
 //   trace_scripted  morvex-glimtor-scripted-traced
 // Each runs in a fresh folder of its own that holds only res/ (no settings
-// file: small window, sound off).
+// file: small window, sound off), or res/ and a settings file for the zooms.
 //
-// Prints one line per figure:
-//   RESULT|figure|value|baseline|ratio|target|PASS or MISS
-// and DETAIL lines with what the figures are made of.
-#include <signal.h>
-#include <sys/wait.h>
+// Prints RESULT and DETAIL lines (bench/figures.h).
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/figures.h"
+#include "bench/process.h"
+#include "bench/stage_figures.h"
+#include "bench/trace_reading.h"
 #include "game/game.h"
+#include "picture/picture.h"
 #include "tests/support/routes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace bench;
 
 constexpr const char* GameCaption = "MORVEX GLIMTOR";
 constexpr const char* BaselineCaption = "glimtor bench baseline";
 constexpr double FrameMs = 1000.0 / 60.0;
-
-// The pauses the rules impose on a stage (sound off: every beep a pause).
-constexpr double BannerMs = 1000;
-constexpr double BeepMs = 120;
-constexpr double SlideFrameMs = 40;
-constexpr double FanfareMs = 12 * 120;
-constexpr double GoalPauseMs = 1000;
-constexpr double IdlePollMs = 5;
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void SleepMs(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+// What the rules add to a start-up: the first-paint wait looks every 20 ms.
+constexpr double PollStepMs = 20;
 
 std::map<std::string, std::string> args;
 
@@ -74,236 +57,84 @@ std::string Arg(const std::string& name, const std::string& fallback = "") {
   return found == args.end() ? fallback : found->second;
 }
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "bench_window: %s\n", why.c_str());
-  std::exit(1);
-}
+// ---- Start-up.
 
-// ---- Processes.
-
-struct Child {
-  pid_t pid = -1;
-  std::int64_t spawned = 0;  // just before fork
-  fs::path folder;
+// The steps of the start-up in the order they end, from the start-up marks
+// and the present trace.
+const char* const StepNames[] = {"program",      "video",      "window-made", "shown",
+                                 "first-paint",  "paint-seen", "settings",    "configured",
+                                 "device-drawn", "loaded",     "placed",      "title-presented"};
+const char* const StepText[] = {
+    "the program's code runs (exec, dynamic loading)",
+    "video system up (SDL, the X connection)",
+    "window made",
+    "window shown",
+    "first paint done",
+    "first paint seen by the game (20 ms looks)",
+    "settings read (caption, icon, frame set before)",
+    "window configured (placement handed over)",
+    "device picture loaded and drawn",
+    "pictures loaded (panel, 256 glyphs)",
+    "window placed: its first paint at the new size",
+    "title presented",
 };
+constexpr std::size_t StepCount = sizeof StepNames / sizeof *StepNames;
+// The baseline program marks the first four steps too (its first frame is
+// the fifth, the game's first paint).
+constexpr std::size_t BaselineStepCount = 4;
 
-// A fresh folder that holds res/ (a link to `res`) and nothing else.
-fs::path RunFolder(const std::string& res) {
-  char name[] = "/tmp/glimtor-bench.XXXXXX";
-  if (mkdtemp(name) == nullptr) Fail("cannot make a run folder");
-  fs::create_directory_symlink(fs::absolute(res), fs::path(name) / "res");
-  return name;
-}
-
-// Starts `program` in `folder` with `env` added to the environment.
-Child Spawn(const std::string& name, const fs::path& folder, const std::vector<std::string>& env) {
-  const std::string program = fs::absolute(name).string();
-  Child child;
-  child.folder = folder;
-  child.spawned = NowNs();
-  child.pid = fork();
-  if (child.pid < 0) Fail("fork failed");
-  if (child.pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    // What the program says goes to a log in its folder.
-    if (std::FILE* log = std::fopen("stderr.log", "w")) dup2(fileno(log), 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
-}
-
-// Runs a helper command to its end; its exit code.
-int RunCommand(const std::vector<std::string>& argv) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    // Quiet: wmctrl reports a window that went while it was being closed.
-    if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 2);
-    std::vector<char*> list;
-    for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
-    list.push_back(nullptr);
-    execvp(list[0], list.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Waits up to `ms` for the child to end; true when it has ended.
-bool WaitEnd(Child& child, int ms, int* code = nullptr) {
-  for (int waited = 0;; waited += 10) {
-    int status = 0;
-    const pid_t r = waitpid(child.pid, &status, WNOHANG);
-    if (r == child.pid) {
-      if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      child.pid = -1;
-      return true;
-    }
-    if (waited >= ms) return false;
-    SleepMs(10);
-  }
-}
-
-// Closes the window with the given caption as its close button does, and
-// waits for the program to end (killing it after a while).
-void CloseAndWait(Child& child, const char* caption) {
-  RunCommand({"wmctrl", "-F", "-c", caption});
-  if (!WaitEnd(child, 5000)) {
-    std::fprintf(stderr, "bench_window: %s did not end when closed\n", caption);
-    kill(child.pid, SIGKILL);
-    WaitEnd(child, 5000);
-  }
-}
-
-// Removes a run folder; what its program wrote to stderr is shown first.
-void RemoveFolder(const fs::path& folder) {
-  std::ifstream log(folder / "stderr.log");
-  std::string line;
-  if (std::getline(log, line) && !line.empty()) {
-    std::printf("DETAIL|a program said|%s\n", line.c_str());
-  }
-  std::error_code error;
-  fs::remove_all(folder, error);
-}
-
-// The process's peak resident set (VmHWM) in KiB.
-long PeakRssKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-// CPU time (user + system) of every thread the process has had, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::vector<std::string> f;
-  std::string field;
-  while (fields >> field) f.push_back(field);
-  // After the command: state is field 3 of stat, utime 14 and stime 15.
-  if (f.size() < 13) return -1;
-  const double ticks = std::atof(f[11].c_str()) + std::atof(f[12].c_str());
-  return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Waits up to `ms` for a file to hold at least `lines` lines.
-bool WaitForLines(const fs::path& path, std::size_t lines, int ms) {
-  for (int waited = 0; waited <= ms; waited += 10) {
-    const std::string text = ReadFile(path);
-    if (std::size_t(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
-    SleepMs(10);
-  }
-  return false;
-}
-
-// ---- The present trace and the key log.
-
-struct Draw {
-  std::uint64_t number = 0;
-  std::int64_t returned = 0;
-  int x = 0, y = 0, w = 0, h = 0;
-};
-struct Present {
-  std::uint64_t covered = 0;
-  std::int64_t finished = 0;
-  int kind = 0;
-};
-struct Trace {
-  std::vector<Draw> draws;
-  std::vector<Present> presents;
-
-  // The first present that shows draw `number` (null when none did).
-  const Present* PresentOf(std::uint64_t number) const {
-    const auto found =
-        std::lower_bound(presents.begin(), presents.end(), number,
-                         [](const Present& p, std::uint64_t n) { return p.covered < n; });
-    return found == presents.end() ? nullptr : &*found;
-  }
-};
-
-Trace ReadTrace(const fs::path& path) {
-  Trace trace;
-  std::ifstream in(path);
-  std::string kind;
-  while (in >> kind) {
-    if (kind == "draw") {
-      Draw d;
-      in >> d.number >> d.returned >> d.x >> d.y >> d.w >> d.h;
-      trace.draws.push_back(d);
-    } else if (kind == "present") {
-      Present p;
-      in >> p.covered >> p.finished >> p.kind;
-      trace.presents.push_back(p);
-    } else {
-      std::getline(in, kind);
+// The moments of the steps of one traced start-up, ms from just before fork;
+// NaN for a step not seen.
+std::vector<double> StartUpSteps(const Trace& trace, std::int64_t spawned) {
+  std::map<std::string, std::int64_t> at = trace.marks;
+  for (const Present& p : trace.presents) {
+    if (p.kind == 1) {
+      at["first-paint"] = p.finished;
+      break;
     }
   }
-  return trace;
+  for (const Draw& d : trace.draws) {
+    if (d.x == 0 && d.y == 0 && d.w > 0) {
+      at["device-drawn"] = d.returned;
+      break;
+    }
+  }
+  // The window manager has placed the window when it is painted again after
+  // it was configured (the expose of its new size).
+  if (const auto configured = at.find("configured"); configured != at.end()) {
+    for (const Present& p : trace.presents) {
+      if (p.kind == 1 && p.finished > configured->second) {
+        at["placed"] = p.finished;
+        break;
+      }
+    }
+  }
+  // Everything drawn before the title's wait for Enter: its last draw.
+  if (const Present* shown = trace.PresentOf(trace.draws.back().number)) {
+    at["title-presented"] = shown->finished;
+  }
+  std::vector<double> steps;
+  for (const char* name : StepNames) {
+    const auto found = at.find(name);
+    steps.push_back(found == at.end() ? NAN : double(found->second - spawned) / 1e6);
+  }
+  return steps;
 }
 
-struct KeySeen {
-  std::int64_t at = 0;
-  int key = 0;
-  long long emptyPolls = 0;
+struct StartUpFigures {
+  double baselineMs = 0, gameMs = 0, overMs = 0;  // medians; over: of the differences
+  double baselineRssKib = 0;
+  ResidentSplit baselineSplit;
 };
-
-std::vector<KeySeen> ReadKeyLog(const fs::path& path) {
-  std::vector<KeySeen> keys;
-  std::ifstream in(path);
-  KeySeen k;
-  while (in >> k.at >> k.key >> k.emptyPolls) keys.push_back(k);
-  return keys;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The q-quantile (0..1) by the nearest rank.
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t rank = std::size_t(std::ceil(q * double(v.size())));
-  return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
-}
-
-void Result(const std::string& figure, const std::string& value, const std::string& baseline,
-            double ratio, const std::string& target, bool pass) {
-  std::printf("RESULT|%s|%s|%s|%.3f|%s|%s\n", figure.c_str(), value.c_str(), baseline.c_str(),
-              ratio, target.c_str(), pass ? "PASS" : "MISS");
-  std::fflush(stdout);
-}
-
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// ---- The figures.
 
 // Process start to the first frame (baseline) or to the title screen
-// presented (game), and the peak memory of the baseline, over `runs` runs
-// each, the two programs taking turns.
-void StartUp(int runs, double& baselineMs, double& gameMs, double& baselineRssKib) {
-  std::vector<double> baseline, game, baselineRss;
+// presented (game), and the baseline's memory, over `runs` runs each, the two
+// programs taking turns.
+StartUpFigures StartUp(int runs) {
+  std::vector<double> baseline, game, over, baselineRss;
+  std::vector<std::vector<double>> steps(StepCount);
+  std::vector<std::vector<double>> baselineSteps(BaselineStepCount);
+  ResidentSplit split;
   for (int run = 0; run < runs; ++run) {
     {
       const fs::path folder = RunFolder(Arg("res"));
@@ -311,15 +142,20 @@ void StartUp(int runs, double& baselineMs, double& gameMs, double& baselineRssKi
       Child child = Spawn(Arg("baseline"), folder, {"GLIMTOR_BENCH_FIRST_FRAME=" + frame.string()});
       if (!WaitForLines(frame, 1, 10000)) Fail("the baseline presented no frame");
       const double ms = double(std::atoll(ReadFile(frame).c_str()) - child.spawned) / 1e6;
+      const Trace marks = ReadTrace(frame);
+      for (std::size_t i = 0; i < BaselineStepCount; ++i) {
+        const std::int64_t at = marks.Mark(StepNames[i]);
+        baselineSteps[i].push_back(at ? double(at - child.spawned) / 1e6 : NAN);
+      }
       SleepMs(500);
-      const long rss = PeakRssKib(child.pid);
+      baselineRss.push_back(double(PeakRssKib(child.pid)));
+      if (run == 0) split = ResidentByKind(child.pid);
       CloseAndWait(child, BaselineCaption);
       baseline.push_back(ms);
-      baselineRss.push_back(double(rss));
       RemoveFolder(folder);
     }
     {
-      const fs::path folder = RunFolder(Arg("trace_res"));
+      const fs::path folder = RunFolder(Arg("res"));
       const fs::path tracePath = folder / "trace";
       Child child = Spawn(Arg("trace_game"), folder, {"GLIMTOR_TRACE_FILE=" + tracePath.string()});
       SleepMs(2500);  // far more than the start-up takes; the title waits for Enter
@@ -330,21 +166,109 @@ void StartUp(int runs, double& baselineMs, double& gameMs, double& baselineRssKi
       if (closing - trace.draws.back().returned < 1'000'000'000) {
         Fail("the game was still drawing a second before it was closed");
       }
-      // Everything drawn before the title's wait for Enter: its last draw.
-      const Present* shown = trace.PresentOf(trace.draws.back().number);
-      if (shown == nullptr) Fail("the title screen was never presented");
-      game.push_back(double(shown->finished - child.spawned) / 1e6);
+      const std::vector<double> s = StartUpSteps(trace, child.spawned);
+      if (std::isnan(s.back())) Fail("the title screen was never presented");
+      for (std::size_t i = 0; i < StepCount; ++i) steps[i].push_back(s[i]);
+      game.push_back(s.back());
+      over.push_back(s.back() - baseline.back());
       RemoveFolder(folder);
     }
   }
   for (std::size_t i = 0; i < game.size(); ++i) {
-    std::printf("DETAIL|start-up run %zu|baseline %.1f ms|game %.1f ms\n", i + 1, baseline[i],
-                game[i]);
+    Detail("start-up run %zu|baseline %.1f ms|game %.1f ms|%+.1f ms", i + 1, baseline[i], game[i],
+           over[i]);
   }
-  baselineMs = Median(baseline);
-  gameMs = Median(game);
-  baselineRssKib = Median(baselineRss);
+  // Where the time goes: each step's median moment, in the order of those
+  // moments, and what it adds to the step before.
+  std::vector<std::pair<double, std::size_t>> order;
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    std::vector<double> seen;
+    for (const double ms : steps[i]) {
+      if (!std::isnan(ms)) seen.push_back(ms);
+    }
+    const double at = Median(seen);
+    if (std::isnan(at)) {
+      Detail("start-up step|%-16s|not seen|%s", StepNames[i], StepText[i]);
+    } else {
+      order.push_back({at, i});
+    }
+  }
+  std::sort(order.begin(), order.end());
+  double previous = 0;
+  for (const auto& [at, i] : order) {
+    if (i < BaselineStepCount) {
+      Detail("start-up step|%-16s|%6.1f ms|%+6.1f ms|%s|baseline %.1f ms", StepNames[i], at,
+             at - previous, StepText[i], Median(baselineSteps[i]));
+    } else {
+      Detail("start-up step|%-16s|%6.1f ms|%+6.1f ms|%s", StepNames[i], at, at - previous,
+             StepText[i]);
+    }
+    previous = at;
+  }
+  StartUpFigures f;
+  f.baselineMs = Median(baseline);
+  f.gameMs = Median(game);
+  f.overMs = Median(over);
+  f.baselineRssKib = Median(baselineRss);
+  f.baselineSplit = split;
+  Detail("start-up|baseline's first frame %.1f ms (median)|the game's first paint %.1f ms",
+         f.baselineMs, Median(steps[4]));
+  return f;
 }
+
+void StartUpResult(const StartUpFigures& f) {
+  Result("start-up to title presented", Format("%.1f ms", f.gameMs) + Format(" (%+.1f)", f.overMs),
+         Format("%.1f ms", f.baselineMs), f.gameMs / f.baselineMs,
+         Format("<= baseline + %.0f ms", PollStepMs), f.overMs <= PollStepMs);
+}
+
+// ---- Memory.
+
+// The pixels the game keeps, in KiB: every loaded picture's bitmap and its
+// capture (each as large as the picture), and the pages of the BackBuffer
+// that the draws of `trace` touched (its memory is taken only where drawn).
+struct KeptPixels {
+  double pictures = 0, backBuffer = 0;
+  int loaded = 0;
+  double Total() const { return pictures + backBuffer; }
+};
+
+KeptPixels PixelsKept(const Trace& trace) {
+  KeptPixels kept;
+  // The pictures, loaded by the game's own loader (headless backend).
+  std::vector<std::string> names = {"MORVEX.g_", "c256.g_"};
+  for (int code = 0; code < picture::GlyphCount; ++code) {
+    char name[16];
+    std::snprintf(name, sizeof name, "c%03d.g_", code);
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    picture::Picture slot;
+    slot.SetCaptureDelay(-1);  // only the size is wanted here
+    const std::string path = (fs::path(Arg("res")) / "chr" / name).string();
+    if (slot.LoadFromFile(path.c_str()) != 1) continue;
+    ++kept.loaded;
+    kept.pictures += 2.0 * double(slot.file.width) * slot.file.height * 4 / 1024;
+  }
+  // The BackBuffer: one pixel array of the screen's size, which the
+  // allocator takes from the system page-aligned, after a 16-byte header.
+  const std::int64_t stride = std::int64_t(trace.screenWidth) * 4;
+  std::set<std::int64_t> pages;
+  for (const Draw& d : trace.draws) {
+    for (int y = std::max(d.y, 0); y < std::min(d.y + d.h, trace.screenHeight); ++y) {
+      const int left = std::max(d.x, 0);
+      const int right = std::min(d.x + d.w, trace.screenWidth);
+      if (right <= left) continue;
+      const std::int64_t first = 16 + y * stride + std::int64_t(left) * 4;
+      const std::int64_t last = 16 + y * stride + std::int64_t(right) * 4 - 1;
+      for (std::int64_t page = first / 4096; page <= last / 4096; ++page) pages.insert(page);
+    }
+  }
+  kept.backBuffer = double(pages.size()) * 4;
+  return kept;
+}
+
+// ---- The stage, CPU and the zooms.
 
 // The key script of stage 1 along a shortest route, Enter first.
 std::vector<int> StageScript() {
@@ -380,86 +304,82 @@ double CpuOver(const Child& child, int seconds) {
   return CpuSeconds(child.pid) - before;
 }
 
-struct StageFigures {
-  double wallMs = 0, imposedMs = 0;
-  int turns = 0, framesPresented = 0, turnsWhole = 0;
-  double p50 = 0, p99 = 0, max = 0;
-  std::size_t draws = 0;
+// A traced stage: the figures, the trace and the peak memory at its end.
+struct TracedStage {
+  StageFigures figures;
+  Trace trace;
+  long peakRssKib = 0;
 };
 
-// The traced stage: pace, slides and latency from the key log and the trace.
-StageFigures AnalyseStage(const std::vector<int>& script, const std::vector<KeySeen>& keys,
-                          const Trace& trace) {
-  StageFigures f;
-  if (keys.size() != script.size()) Fail("the script was not played to its end");
-  const std::int64_t start = keys.front().at;  // Enter seen: the stage begins
-  const std::int64_t lastKey = keys.back().at;
-  // The stage ends where the next one begins: its banner clears the screen.
-  std::int64_t end = 0;
-  for (const Draw& d : trace.draws) {
-    if (d.returned > lastKey && d.x == 115 && d.y == 78) {
-      end = d.returned;
-      break;
-    }
-  }
-  if (end == 0) Fail("the next stage's banner was not drawn");
-  int beeps = 0;
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    ++beeps;
-    if (keys[i].key == platform::KeyDigit0 + 4 || keys[i].key == platform::KeyDigit0 + 6) {
-      ++f.turns;
-    }
-  }
-  const long long idlePolls = keys.back().emptyPolls - keys.front().emptyPolls;
-  f.wallMs = double(end - start) / 1e6;
-  f.imposedMs = BannerMs + BeepMs * beeps + SlideFrameMs * 8 * f.turns + FanfareMs + GoalPauseMs +
-                IdlePollMs * double(idlePolls);
-  std::printf("DETAIL|stage 1|%d keys, %d turns, %lld idle polls|imposed %.0f ms|wall %.1f ms\n",
-              beeps, f.turns, idlePolls, f.imposedMs, f.wallMs);
+// Plays stage 1 in the traced scripted program, with `settings` as the
+// settings file's text (none when empty).
+TracedStage TraceStage(const char* label, const std::vector<int>& script,
+                       const std::string& settings) {
+  const fs::path folder = RunFolder(Arg("res"));
+  if (!settings.empty()) std::ofstream(folder / "MORVEX_GLIMTOR_ini.txt") << settings;
+  const fs::path log = folder / "key-log";
+  const fs::path tracePath = folder / "trace";
+  Child child =
+      Spawn(Arg("trace_scripted"), folder,
+            {"GLIMTOR_KEY_SCRIPT=" + WriteScript(folder, script).string(),
+             "GLIMTOR_KEY_LOG=" + log.string(), "GLIMTOR_TRACE_FILE=" + tracePath.string()});
+  if (!WaitForLines(log, script.size(), 120000)) Fail("the traced stage did not finish");
+  SleepMs(4500);  // the fanfare, the pause and the next banner
+  TracedStage stage;
+  stage.peakRssKib = PeakRssKib(child.pid);
+  CloseAndWait(child, GameCaption);
+  stage.trace = ReadTrace(tracePath);
+  stage.figures = AnalyseStage(label, script, ReadKeyLog(log), stage.trace);
+  RemoveFolder(folder);
+  return stage;
+}
 
-  // Slides: after a turn key's beep, eight bursts of drawing 40 ms apart.
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    if (keys[i].key != platform::KeyDigit0 + 4 && keys[i].key != platform::KeyDigit0 + 6) continue;
-    std::vector<std::vector<const Draw*>> bursts;
-    const Draw* previous = nullptr;
-    for (const Draw& d : trace.draws) {
-      if (d.returned <= keys[i].at) continue;
-      if (previous == nullptr || d.returned - previous->returned > 20'000'000) {
-        if (bursts.size() == 8) break;
-        bursts.emplace_back();
-      }
-      bursts.back().push_back(&d);
-      previous = &d;
-    }
-    int presented = 0;
-    for (const auto& burst : bursts) {
-      if (burst.size() != 34) {
-        std::printf("DETAIL|turn at key %zu|a slide frame of %zu draws, not 34\n", i, burst.size());
-      }
-      // The frame was on the screen whole when a present showed its last
-      // draw before the next frame's first.
-      const Present* p = trace.PresentOf(burst.back()->number);
-      if (p != nullptr && p->covered == burst.back()->number) ++presented;
-    }
-    f.framesPresented += presented;
-    if (presented == 8 && bursts.size() == 8) ++f.turnsWhole;
-  }
+void SlideResult(const std::string& figure, const StageFigures& f) {
+  const int frames = 8 * f.turns;
+  Result(figure, std::to_string(f.framesPresented) + " of " + std::to_string(frames),
+         std::to_string(f.turns) + " turns x 8", frames ? double(f.framesPresented) / frames : 0,
+         "8 of 8, every turn", f.turns > 0 && f.turnsWhole == f.turns);
+}
 
-  // Latency of every draw of the stage.
-  std::vector<double> latency;
-  for (const Draw& d : trace.draws) {
-    if (d.returned < start || d.returned > end || d.w <= 0 || d.h <= 0) continue;
-    const Present* p = trace.PresentOf(d.number);
-    if (p == nullptr) Fail("a draw of the stage was never presented");
-    latency.push_back(std::max(0.0, double(p->finished - d.returned) / 1e6));
+// Draw to present, the slides and the memory at zooms 1, 2 and 3 of the large
+// window. Needs a screen that holds the large window at 3x.
+void Zooms(const std::vector<int>& script) {
+  std::map<int, TracedStage> stages;
+  for (const int zoom : {1, 2, 3}) {
+    const std::string label = "zoom " + std::to_string(zoom) + "x";
+    // Large window, sound off, the zoom.
+    TracedStage stage = TraceStage(label.c_str(), script, "1,0," + std::to_string(zoom));
+    Detail("%s|screen %dx%d|client %dx%d|zoom shown %d|peak memory %ld KiB", label.c_str(),
+           stage.trace.screenWidth, stage.trace.screenHeight, stage.trace.clientWidth,
+           stage.trace.clientHeight, stage.trace.zoom, stage.peakRssKib);
+    if (stage.trace.zoom != zoom) {
+      Skipped("zoom figures", "this build shows zoom " + std::to_string(stage.trace.zoom) +
+                                  " when asked for " + std::to_string(zoom) +
+                                  " (no zoom field in its settings, or the screen " +
+                                  std::to_string(stage.trace.screenWidth) + "x" +
+                                  std::to_string(stage.trace.screenHeight) + " cannot hold it)");
+      return;
+    }
+    stages[zoom] = std::move(stage);
   }
-  f.draws = latency.size();
-  f.p50 = Quantile(latency, 0.50);
-  f.p99 = Quantile(latency, 0.99);
-  f.max = Quantile(latency, 1.0);
-  std::printf("DETAIL|latency|%zu draws|p50 %.3f ms|p99 %.3f ms|max %.3f ms\n", f.draws, f.p50,
-              f.p99, f.max);
-  return f;
+  for (const auto& [zoom, stage] : stages) {
+    const StageFigures& f = stage.figures;
+    const std::string at = " at " + std::to_string(zoom) + "x";
+    // At 1x the targets of the window's own figures; zoomed, 2 ms and a frame.
+    const double p50Target = zoom == 1 ? 0.25 * FrameMs : 2.0;
+    Result("draw to present, p50" + at, Format("%.2f ms", f.p50), Format("%.1f ms", FrameMs),
+           f.p50 / FrameMs, Format("<= %.2f ms", p50Target), f.p50 <= p50Target);
+    Result("draw to present, p99" + at, Format("%.2f ms", f.p99), Format("%.1f ms", FrameMs),
+           f.p99 / FrameMs, Format("<= %.1f ms", FrameMs), f.p99 <= FrameMs);
+    SlideResult("slide frames presented" + at, f);
+    if (zoom == 1) continue;
+    // Growth over 1x against the zoomed window's surface (4 bytes a pixel).
+    const double growth = double(stage.peakRssKib - stages[1].peakRssKib);
+    const double surface = double(stage.trace.clientWidth) * stage.trace.clientHeight * 4 / 1024;
+    Result("peak memory growth over 1x" + at, Format("%.1f MiB", growth / 1024),
+           Format("%.1f MiB", surface / 1024), growth / surface, "<= 1 (the window surface)",
+           growth <= surface);
+  }
 }
 
 }  // namespace
@@ -471,38 +391,42 @@ int main(int argc, char** argv) {
     if (eq == std::string::npos) Fail("arguments are name=value: " + a);
     args[a.substr(0, eq)] = a.substr(eq + 1);
   }
-  for (const char* name :
-       {"baseline", "game", "scripted", "trace_game", "trace_scripted", "res", "trace_res"}) {
+  for (const char* name : {"baseline", "game", "scripted", "trace_game", "trace_scripted", "res"}) {
     if (Arg(name).empty()) Fail(std::string("missing ") + name + "=");
   }
   const int runs = std::max(1, std::atoi(Arg("runs", "7").c_str()));
   const int idleSeconds = std::max(1, std::atoi(Arg("idle_s", "10").c_str()));
   const std::vector<int> script = StageScript();
 
+  if (Arg("only") == "zoom") {
+    Zooms(script);
+    return 0;
+  }
+
   // 1. Start-up and the baseline's memory.
-  double baselineMs = 0, gameMs = 0, baselineRss = 0;
-  StartUp(runs, baselineMs, gameMs, baselineRss);
+  const StartUpFigures startUp = StartUp(runs);
   if (Arg("only") == "startup") {  // for quick rounds while working on start-up
-    Result("start-up to title presented", Format("%.1f ms", gameMs), Format("%.1f ms", baselineMs),
-           gameMs / baselineMs, "<= 1.3", gameMs / baselineMs <= 1.3);
+    StartUpResult(startUp);
     return 0;
   }
 
   // The floor under the two CPU figures: bare loops of the same sleeps.
   const double floor1 = SleepLoopCpu(1, idleSeconds);
   const double floor5 = SleepLoopCpu(5, idleSeconds);
-  std::printf("DETAIL|floor: a bare loop of sleeps|1 ms: %.2f%% of a core|5 ms: %.2f%% of a core\n",
-              floor1 / idleSeconds * 100, floor5 / idleSeconds * 100);
+  Detail("floor: a bare loop of sleeps|1 ms: %.2f%% of a core|5 ms: %.2f%% of a core",
+         floor1 / idleSeconds * 100, floor5 / idleSeconds * 100);
 
   // 2. Waiting at the title: CPU, and the peak memory up to there.
   double titleCpu = 0;
   long titleRss = 0;
+  ResidentSplit titleSplit;
   {
     const fs::path folder = RunFolder(Arg("res"));
     Child child = Spawn(Arg("game"), folder, {});
     SleepMs(3000);
     titleCpu = CpuOver(child, idleSeconds);
     titleRss = PeakRssKib(child.pid);
+    titleSplit = ResidentByKind(child.pid);
     CloseAndWait(child, GameCaption);
     RemoveFolder(folder);
   }
@@ -524,33 +448,28 @@ int main(int argc, char** argv) {
     RemoveFolder(folder);
   }
 
-  // 4. The same stage traced: pace, slides, latency.
-  StageFigures stage;
-  {
-    const fs::path folder = RunFolder(Arg("trace_res"));
-    const fs::path log = folder / "key-log";
-    const fs::path tracePath = folder / "trace";
-    Child child =
-        Spawn(Arg("trace_scripted"), folder,
-              {"GLIMTOR_KEY_SCRIPT=" + WriteScript(folder, script).string(),
-               "GLIMTOR_KEY_LOG=" + log.string(), "GLIMTOR_TRACE_FILE=" + tracePath.string()});
-    if (!WaitForLines(log, script.size(), 120000)) Fail("the traced stage did not finish");
-    SleepMs(4500);
-    CloseAndWait(child, GameCaption);
-    stage = AnalyseStage(script, ReadKeyLog(log), ReadTrace(tracePath));
-    RemoveFolder(folder);
-  }
+  // 4. The same stage traced: pace, slides, latency; and the pixels it drew.
+  const TracedStage traced = TraceStage("stage 1", script, "");
+  const StageFigures& stage = traced.figures;
+  const KeptPixels kept = PixelsKept(traced.trace);
 
   const double gameRss = double(std::max(titleRss, stageRss));
-  std::printf(
-      "DETAIL|peak memory|baseline %.0f KiB|game at the title %ld KiB|after a stage %ld KiB\n",
-      baselineRss, titleRss, stageRss);
+  const double allowed = startUp.baselineRssKib + kept.Total();
+  Detail("peak memory|baseline %.0f KiB|game at the title %ld KiB|after a stage %ld KiB",
+         startUp.baselineRssKib, titleRss, stageRss);
+  Detail("pixels kept|%d pictures, bitmaps and captures %.0f KiB|BackBuffer pages drawn %.0f KiB",
+         kept.loaded, kept.pictures, kept.backBuffer);
+  Detail(
+      "resident by kind|baseline: files %ld, private %ld, shared %ld KiB|"
+      "game at the title: files %ld, private %ld, shared %ld KiB",
+      startUp.baselineSplit.files, startUp.baselineSplit.anonymous, startUp.baselineSplit.shared,
+      titleSplit.files, titleSplit.anonymous, titleSplit.shared);
 
-  Result("start-up to title presented", Format("%.1f ms", gameMs), Format("%.1f ms", baselineMs),
-         gameMs / baselineMs, "<= 1.3", gameMs / baselineMs <= 1.3);
+  StartUpResult(startUp);
   Result("peak memory (RSS)", Format("%.1f MiB", gameRss / 1024),
-         Format("%.1f MiB", baselineRss / 1024), gameRss / baselineRss, "<= 1.3",
-         gameRss / baselineRss <= 1.3);
+         Format("%.1f MiB", allowed / 1024) +
+             Format(" (%.1f + pixels)", startUp.baselineRssKib / 1024),
+         gameRss / allowed, "<= 1", gameRss <= allowed);
   Result("draw to present, p50", Format("%.2f ms", stage.p50), Format("%.1f ms", FrameMs),
          stage.p50 / FrameMs, "<= 0.25", stage.p50 / FrameMs <= 0.25);
   Result("draw to present, p99", Format("%.2f ms", stage.p99), Format("%.1f ms", FrameMs),
@@ -563,11 +482,6 @@ int main(int argc, char** argv) {
   Result("scripted stage, wall time", Format("%.0f ms", stage.wallMs),
          Format("%.0f ms", stage.imposedMs), stage.wallMs / stage.imposedMs, "<= 1.05",
          stage.wallMs / stage.imposedMs <= 1.05);
-  const int frames = 8 * stage.turns;
-  Result("slide frames presented",
-         std::to_string(stage.framesPresented) + " of " + std::to_string(frames),
-         std::to_string(stage.turns) + " turns x 8",
-         frames ? double(stage.framesPresented) / frames : 0, "8 of 8, every turn",
-         stage.turns > 0 && stage.turnsWhole == stage.turns);
+  SlideResult("slide frames presented", stage);
   return 0;
 }

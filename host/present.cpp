@@ -4,8 +4,8 @@
 // outside the lock: a slow display never holds up the game's draws.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "host/host.h"
 #include "host/present_observer.h"
@@ -18,12 +18,16 @@ PresentObserver* ActivePresentObserver = nullptr;
 namespace {
 
 // A present is copied out and handed over in bands of whole rows of at most
-// this many pixels, so that the copy costs a bounded amount of memory
-// whatever the window's size and zoom.
-constexpr std::size_t BandPixels = 256 * 1024;
+// this many pixels (256 KiB), so that the copy costs a bounded amount of
+// memory whatever the window's size and zoom. Each band handed over costs the
+// platform one update of the screen: at 1x a band holds a fifth of the small
+// window, and most presents of the game's drawing whole.
+constexpr std::size_t BandPixels = 64 * 1024;
 
-// Window thread only: the band being handed over.
-std::vector<std::uint32_t> band;
+// Window thread only: the band being handed over, made as large as the
+// largest present needed so far (no larger: it is memory the game keeps).
+std::unique_ptr<std::uint32_t[]> band;
+std::size_t bandSize = 0;
 
 // `area` clipped to a client area of `client`; width 0 when nothing is left.
 platform::Rect ClipToClient(const platform::Rect& area, platform::Size client) {
@@ -95,10 +99,14 @@ void PresentArea(platform::Window* window, const platform::Rect& area, PresentKi
   const int zoom = std::max(WindowZoom.load(std::memory_order_relaxed), 1);
   const std::size_t width = std::size_t(clipped.width);
   const int bandRows = int(std::clamp<std::size_t>(BandPixels / width, 1, clipped.height));
-  try {
-    if (band.size() < width * std::size_t(bandRows)) band.resize(width * std::size_t(bandRows));
-  } catch (const std::bad_alloc&) {
-    return;  // nothing shown now; the next paint tries again
+  const std::size_t needed = width * std::size_t(bandRows);
+  if (bandSize < needed) {
+    // The old band goes first, so the two never take memory together.
+    band.reset();
+    bandSize = 0;
+    band.reset(new (std::nothrow) std::uint32_t[needed]);
+    if (!band) return;  // nothing shown now; the next paint tries again
+    bandSize = needed;
   }
   for (int top = 0; top < clipped.height; top += bandRows) {
     const platform::Rect part{clipped.x, clipped.y + top, clipped.width,
@@ -109,10 +117,10 @@ void PresentArea(platform::Window* window, const platform::Rect& area, PresentKi
       // Until the game has drawn anything the BackBuffer is all black: the
       // band is made black without reading it, since reading its untouched
       // memory would map every page in.
-      CopyScaled(BackBuffer.drawnInto ? &BackBuffer.bitmap : nullptr, zoom, part, band.data(),
+      CopyScaled(BackBuffer.drawnInto ? &BackBuffer.bitmap : nullptr, zoom, part, band.get(),
                  width);
     }
-    platform::Present(window, part.x, part.y, {band.data(), part.width, part.height, int(width)});
+    platform::Present(window, part.x, part.y, {band.get(), part.width, part.height, int(width)});
   }
   if (PresentObserver* observer = ActivePresentObserver) {
     observer->PresentFinished(coveredDraws, kind);

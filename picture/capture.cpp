@@ -21,22 +21,37 @@ std::uint32_t ColourValue(std::uint32_t xrgb) {
 // starter 30 to 90 microseconds on a small machine, about 20 ms for the 258
 // captures of the start-up, so a slot only hands its capture over and this
 // starter, a thread of its own, starts them in order.
-// It ends when it has nothing left to start and is started again when needed.
+// At most MaxRunning capture threads run at a time: the start-up's loads come
+// faster than their captures end, and each running thread holds a stack and
+// a processor's turn. A capture stopped before its thread started needs none.
+// The starter ends when it has nothing left to start and is started again
+// when needed.
 class CaptureStarter {
  public:
+  static constexpr int MaxRunning = 4;
+
   // False when the starter cannot be started (no thread to be had).
   bool Add(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
     std::lock_guard<std::mutex> guard(lock);
     waiting.push_back({slot, std::move(state)});
-    if (running) return true;
+    if (starterRuns) return true;
     try {
       std::thread(&CaptureStarter::Run, this).detach();
     } catch (const std::exception&) {
       waiting.pop_back();
       return false;
     }
-    running = true;
+    starterRuns = true;
     return true;
+  }
+
+  // The last step of every capture thread that this starter started.
+  void CaptureEnded() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      --running;
+    }
+    roomMade.notify_one();
   }
 
  private:
@@ -48,31 +63,39 @@ class CaptureStarter {
   void Run() {
     std::unique_lock<std::mutex> guard(lock);
     while (!waiting.empty()) {
+      roomMade.wait(guard, [this] { return running < MaxRunning; });
       Request next = std::move(waiting.front());
       waiting.pop_front();
+      ++running;
       guard.unlock();
-      Start(next);
+      const bool started = Start(next);
       guard.lock();
+      if (!started) --running;
     }
-    running = false;
+    starterRuns = false;
   }
 
-  static void Start(Request& request) {
-    // A capture stopped while it waited needs no thread.
-    if (!request.state->stopRequested.load(std::memory_order_relaxed)) {
+  // True when a thread was started for the request. Reads nothing of the
+  // slot before it is known to still be wanted: a slot whose capture was
+  // stopped while it waited may be gone.
+  static bool Start(Request& request) {
+    if (request.state->MarkStarted()) {
       try {
         std::thread(&Picture::CaptureThread, request.slot, request.state).detach();
-        return;
+        return true;
       } catch (const std::exception&) {
         // No thread to be had: the capture ends here, not done.
       }
+      request.state->MarkEnded();
     }
-    request.state->MarkEnded();
+    return false;
   }
 
   std::mutex lock;
+  std::condition_variable roomMade;
   std::deque<Request> waiting;  // guarded by `lock`
-  bool running = false;         // guarded by `lock`
+  int running = 0;              // capture threads started and not ended; guarded by `lock`
+  bool starterRuns = false;     // guarded by `lock`
 };
 
 // Lives as long as the process: a starter may still be running while the
@@ -83,6 +106,24 @@ CaptureStarter& Starter() {
 }
 
 }  // namespace
+
+bool CaptureThreadState::MarkStarted() {
+  std::lock_guard<std::mutex> guard(lock);
+  if (stopRequested.load(std::memory_order_relaxed) || ended) return false;
+  started = true;
+  return true;
+}
+
+void CaptureThreadState::RequestStop() {
+  stopRequested.store(true, std::memory_order_relaxed);
+  bool endedNow = false;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    // Still waiting for its thread: it never gets one, and ends here.
+    if (!started && !ended) ended = endedNow = true;
+  }
+  if (endedNow) endedChanged.notify_all();
+}
 
 bool CaptureThreadState::Ended() {
   std::lock_guard<std::mutex> guard(lock);
@@ -116,7 +157,7 @@ void Picture::StopCapture() {
   // The thread checks for a stop request after every row; it is never killed,
   // so it never leaves the lock or its memory held.
   if (captureThread) {
-    captureThread->stopRequested.store(true, std::memory_order_relaxed);
+    captureThread->RequestStop();
     captureThread->WaitUntilEnded();
     captureThread.reset();
     // A thread already past its last stop check has marked its capture done
@@ -168,6 +209,7 @@ void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> s
   }
   // The last touch of the slot is above: once ended, the slot may go.
   state->MarkEnded();
+  Starter().CaptureEnded();
 }
 
 bool Picture::CaptureDone() {
@@ -177,7 +219,7 @@ bool Picture::CaptureDone() {
 
 Picture::~Picture() {
   if (captureThread) {
-    captureThread->stopRequested.store(true, std::memory_order_relaxed);
+    captureThread->RequestStop();
     captureThread->WaitUntilEnded();
   }
 }

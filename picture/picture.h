@@ -87,10 +87,17 @@ struct CaptureThreadState {
   std::atomic<bool> stopRequested{false};
   std::mutex lock;
   std::condition_variable endedChanged;
-  bool ended = false;  // guarded by `lock`
+  bool started = false;  // its thread has been started; guarded by `lock`
+  bool ended = false;    // guarded by `lock`
 
   bool Ended();
   void WaitUntilEnded();
+  // Asks the capture to stop; one whose thread has not started yet ends at
+  // once and never gets one.
+  void RequestStop();
+  // The starter's step before it starts the thread: false when the capture
+  // was stopped meanwhile (and needs no thread).
+  bool MarkStarted();
   // The last step of a capture thread, or of a capture stopped before its
   // thread started: from here on the slot may go.
   void MarkEnded();

@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <string>
 
-#include "host/pixels.h"  // transitional, for the Bitmap below
-
 namespace platform {
 
 struct Rect {
@@ -158,9 +156,6 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text);
 
 // ---------------------------------------------------------------------------
 // Pictures
-
-// Transitional: the headless backend still names host::Bitmap so.
-using host::Bitmap;
 
 // Decodes a JPEG file held in memory with the system's decoder into `out`,
 // `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that

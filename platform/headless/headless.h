@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pixels.h"
 #include "platform/platform.h"
 
 namespace headless {

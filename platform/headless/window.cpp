@@ -154,7 +154,7 @@ void Present(Window*, int x, int y, const PixelBlock& block) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   ++w.window.presents;
-  Bitmap& c = w.client;
+  host::Bitmap& c = w.client;
   // The core hands over blocks inside the client area; one that is not (the
   // window was resized meanwhile) is cut to it.
   const int right = std::min(c.width, x + block.width);
@@ -176,7 +176,7 @@ void SetSmallIcon(Window*, const PixelBlock& icon) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.hasSmallIcon = true;
-  Bitmap& to = w.window.smallIcon;
+  host::Bitmap& to = w.window.smallIcon;
   to.width = icon.width;
   to.height = icon.height;
   to.pixels.assign(std::size_t(icon.width) * std::size_t(icon.height), 0u);

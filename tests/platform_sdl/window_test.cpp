@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/pixels.h"
 #include "platform/platform.h"
 
 namespace {

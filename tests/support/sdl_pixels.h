@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/pixels.h"
 #include "platform/platform.h"
 
 namespace fixtures {

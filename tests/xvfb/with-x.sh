@@ -8,6 +8,8 @@
 # manager is up, runs CMD with DISPLAY set, then stops both. Exits with CMD's
 # code, or 125 when the X server or the window manager could not be started.
 #
+# WITH_X_SCREEN=WxHxD gives the screen another size (bench.sh's zoom figures
+# need one that holds the large window at 3x).
 # WITH_X_NO_WM=1 runs CMD without a window manager (no frames, no focus
 # handling). Every wait is bounded; leftover lock files of dead servers and
 # servers of other runs are skipped over by Xvfb itself (-displayfd).
@@ -69,7 +71,7 @@ wait_for() {
 # Xvfb picks a free display number and writes it to fd 3 once it accepts
 # connections.
 : >"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${WITH_X_SCREEN:-1920x1080x24}" -nolisten tcp -noreset \
   3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
