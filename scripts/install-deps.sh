@@ -19,8 +19,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-u
 # the posix thread model, windres, googletest's sources, and Wine with Xvfb
 # and the X tools for its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
-                  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xkb-utils imagemagick
-                  unzip)
+                  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xkb-utils imagemagick)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
