@@ -1,17 +1,22 @@
 // The main of the Windows builds of the test suites: googletest's, except
-// that the process ends without running static destructors, as the game's
-// own process does (EndProcess). A case may end while capture threads of its
-// pictures still run; the destructors of program-wide state (the picture
-// table, the headless backend's world) would then run under their feet.
+// that the process ends as the game's own does (platform::EndProcess): at
+// once, by TerminateProcess, with no static destructor and no DLL's detach
+// code run. A case may end while threads it started still run (capture
+// threads of its pictures, the system's COM threads); the destructors of
+// program-wide state would run under their feet, and the detach code of the
+// thread library or of COM can wait for ever on a lock that one of those
+// threads held when it was ended.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::fflush(stdout);
   std::fflush(stderr);
-  std::_Exit(result);
+  TerminateProcess(GetCurrentProcess(), UINT(result));
+  return result;
 }
