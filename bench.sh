@@ -71,3 +71,7 @@ echo
       print line
     }
   }'
+
+# ---- The page in a browser (bench/web.sh): its own details and table.
+echo
+bench/web.sh

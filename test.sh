@@ -49,7 +49,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # takes the sanitizer builds through the same threads (game, window, capture)
 # and the same BackBuffer lock, closes included. The script tests build
 # nothing, so a sanitizer has nothing to look at in them.
-not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window|^scripts\.'
+not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window|^scripts\.|^web\.'
 
 # ==== Stages ================================================================
 # A stage builds in a folder of its own and fails by a non-zero status (the
@@ -59,7 +59,15 @@ not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window|^scr
 # ---- normal: every test of the normal build, the real-window suites included.
 stage_normal() {
   build_folder build-test -DGLIMTOR_TESTS=ON
-  run_ctest build-test
+  run_ctest build-test -E '^web\.'  # stage web builds the page first
+}
+
+# ---- web: the page built with Emscripten (scripts/web.sh, with the picture
+# files of build-test/) and played in headless chromium.
+stage_web() {
+  build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
+  GLIMTOR_HOST_BUILD=build-test scripts/web.sh
+  (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
 }
 
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
@@ -100,7 +108,7 @@ stage_fuzz() {
 
 # ==== Runs ==================================================================
 
-full_run=(normal windows asan tsan fuzz)
+full_run=(normal web windows asan tsan fuzz)
 quick_run=(normal)
 
 case "${1:-}" in

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing or testing needs, when
-# any of them is missing. Usage: scripts/install-deps.sh build|test|windows
+# any of them is missing. Usage: scripts/install-deps.sh build|web|windows|test
 #
 # As root it runs apt-get itself; otherwise through sudo, and where there is
 # no sudo it says what to run as root. A package manager that holds the lock
@@ -15,6 +15,10 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-u
                imagemagick clang libclang-rt-14-dev desktop-file-utils
                lintian appstream dpkg-dev file groff-base)  # the package checks
 
+# The browser build (scripts/web.sh) and its tests in headless chromium.
+web_packages=(emscripten nodejs)
+web_test_packages=(chromium chromium-driver python3-selenium)
+
 # The Windows program (scripts/windows.sh): the mingw-w64 cross compiler with
 # the posix thread model, windres, googletest's sources, and Wine with Xvfb
 # and the X tools for its tests.
@@ -23,10 +27,12 @@ windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletes
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+  web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
   windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+                "${web_test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "usage: $0 build|test|windows" >&2
+    echo "usage: $0 build|web|windows|test" >&2
     exit 2
     ;;
 esac

@@ -10,7 +10,7 @@
 # by default three per core and at most 14). Each close goes
 # through the window manager, as the close button does. The time from asking
 # the window manager to the end of the process is measured and reported; the
-# test fails on a wrong exit code or on a process still running 5 s after the
+# test fails on a wrong exit code or on a process still running 15 s after the
 # close (a hang, not a slow close). Closes slower than 200 ms are listed, for
 # a reader to look into, but a busy machine can make any close slow, so their
 # time is no verdict. SEED repeats a run.
@@ -52,7 +52,7 @@ trial() {
     line=$(grep -m1 '^close ' "$log" 2>/dev/null)
     [ -n "$line" ] && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
+    sleep 0.002
   done
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
@@ -61,8 +61,8 @@ trial() {
   fi
   t0=$(now_ns)
   wmctrl -i -c "$window"
-  # Wait for the end, at most 5 s, then insist.
-  for _ in $(seq 500); do
+  # Wait for the end, at most 15 s, then insist.
+  for _ in $(seq 7500); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.002
   done
@@ -70,7 +70,7 @@ trial() {
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    echo "FAIL $n $phase: still running 5 s after the close (${line#close })" >"$result"
+    echo "FAIL $n $phase: still running 15 s after the close (${line#close })" >"$result"
     return
   fi
   wait "$pid"

@@ -1,0 +1,100 @@
+// Blocking beeps through the page's WebAudio context.
+//
+// The WAV file is read and checked by the core (io/wav.h); its samples go to
+// the page, which plays them as one buffer and reports when it has ended.
+// Browsers let a page play sound only after the player has pressed a key or
+// clicked: until then the context is not running and a beep is a silent
+// pause of the sound's own length.
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "io/wav.h"
+#include "platform/platform.h"
+#include "platform/web/page.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex beepLock;
+std::condition_variable beepChanged;
+int lastEnded = 0;    // guarded by beepLock: the id of the last beep heard to its end
+int lastStarted = 0;  // game thread only
+
+// Our own short beep, for a file that cannot be played: 100 ms of a soft
+// 880 Hz tone.
+io::WavSound DefaultBeep() {
+  io::WavSound sound;
+  sound.rate = 22050;
+  sound.channels = 1;
+  const int frames = sound.rate / 10;
+  sound.samples.resize(frames);
+  for (int i = 0; i < frames; ++i) {
+    const double phase = 2.0 * 3.14159265358979323846 * 880.0 * i / sound.rate;
+    sound.samples[i] = static_cast<std::int16_t>(std::lround(6000.0 * std::sin(phase)));
+  }
+  return sound;
+}
+
+enum class Outcome { Heard, Silent, Unplayable };
+
+// Plays `sound` and returns when it has ended. While the page may not play
+// sound the game pauses for the sound's length instead (Silent); a sound the
+// page cannot take plays nothing (Unplayable).
+Outcome Play(const io::WavSound& sound) {
+  const std::int64_t frames = sound.Frames();
+  if (frames <= 0 || frames > 0x7FFFFFFF) return Outcome::Unplayable;
+  const int id = ++lastStarted;
+  const int started =
+      glimtor_page_start_beep(sound.samples.data(), int(frames), sound.channels, sound.rate, id);
+  if (started < 0) return Outcome::Unplayable;
+  const auto begin = std::chrono::steady_clock::now();
+  const auto length = std::chrono::milliseconds(sound.LengthMs());
+  if (started > 0) {
+    // The page says when the sound has ended; should that never come (a tab
+    // that the browser stops), the sound's length and a generous margin end
+    // the wait all the same.
+    std::unique_lock<std::mutex> lock(beepLock);
+    beepChanged.wait_until(lock, begin + length + std::chrono::seconds(2),
+                           [id] { return lastEnded >= id; });
+  }
+  // The audio clock may run a little ahead of ours: the game stands still
+  // for the sound's whole length all the same.
+  std::this_thread::sleep_until(begin + length);
+  glimtor_page_beep_released(id);
+  return started > 0 ? Outcome::Heard : Outcome::Silent;
+}
+
+}  // namespace
+
+void PlayWavFile(const std::string& path) {
+  io::WavSound sound;
+  const bool readable = io::ReadWavFile(path, sound) && sound.Frames() > 0;
+  if (!readable) sound = DefaultBeep();
+  if (Play(sound) != Outcome::Unplayable) return;
+  // A file that the page could not take gets our beep; should even that
+  // fail, the game pauses for as long as the sound lasts.
+  if (readable && Play(DefaultBeep()) != Outcome::Unplayable) return;
+  SleepMs(int(sound.LengthMs()));
+}
+
+}  // namespace platform
+
+extern "C" {
+
+// From the page: the beep with `id` has been heard to its end.
+EMSCRIPTEN_KEEPALIVE void glimtor_beep_ended(int id) {
+  {
+    std::lock_guard<std::mutex> guard(platform::beepLock);
+    if (id > platform::lastEnded) platform::lastEnded = id;
+  }
+  platform::beepChanged.notify_all();
+}
+
+}  // extern "C"

@@ -1,0 +1,343 @@
+// The page's side of the browser backend (declared in page.h). Every function
+// here runs on the browser's main thread: called from a worker, Emscripten
+// carries the call over and the worker waits for it ('sync').
+//
+// The page (index.html) provides the elements by id: game-frame around
+// game-canvas, game-caption, game-icon, game-close, game-max, game-status,
+// and the dialog error-box with error-caption, error-text and error-ok.
+// What the backend does is counted in window.glimtor for the page's tests.
+
+var GlimtorPage = {
+  $GlimtorState: {
+    canvas: null,
+    context: null,
+    audio: null,
+    listening: false,
+    ended: false,
+    // Virtual-key codes by KeyboardEvent.code: the digit row, the numeric pad
+    // and the arrows stay apart whatever the keyboard's layout.
+    keyCode: function(code) {
+      var m;
+      if (code === 'Enter' || code === 'NumpadEnter') return 13;
+      if (code === 'ArrowLeft') return 37;
+      if (code === 'ArrowUp') return 38;
+      if (code === 'ArrowRight') return 39;
+      if (code === 'ArrowDown') return 40;
+      if (code === 'Space') return 32;
+      if (code === 'Escape') return 27;
+      if ((m = /^Digit([0-9])$/.exec(code))) return 48 + Number(m[1]);
+      if ((m = /^Numpad([0-9])$/.exec(code))) return 96 + Number(m[1]);
+      if ((m = /^Key([A-Z])$/.exec(code))) return m[1].charCodeAt(0);
+      return 0;
+    },
+    stats: function() {
+      if (!window.glimtor) {
+        window.glimtor = {presents: 0, presentedPixels: 0, presentLog: [], beeps: [],
+                          errorBoxes: [], ended: null};
+      }
+      return window.glimtor;
+    },
+    dialogOpen: function() {
+      var box = document.getElementById('error-box');
+      return !!(box && box.open);
+    },
+    // Browsers start sound only after a key press or a click on the page.
+    resumeAudio: function() {
+      var audio = GlimtorState.audio;
+      if (audio && audio.state !== 'running' && audio.state !== 'closed') {
+        audio.resume().catch(function() {});
+      }
+    },
+    // Enter, the digits, the arrows and the pad belong to the game: they
+    // neither scroll the page nor type into it. Other keys, and any key with
+    // Ctrl, Alt or the system key, keep doing what the browser does with them.
+    ownKey: function(key, e) {
+      var game = key === 13 || (key >= 37 && key <= 40) || (key >= 48 && key <= 57) ||
+                 (key >= 96 && key <= 105);
+      return game && !e.ctrlKey && !e.altKey && !e.metaKey;
+    },
+    onKeyDown: function(e) {
+      if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
+      var key = GlimtorState.keyCode(e.code);
+      if (!key) return;
+      if (GlimtorState.ownKey(key, e)) e.preventDefault();
+      GlimtorState.resumeAudio();
+      if (!document.hasFocus() || e.repeat) return;
+      _glimtor_key(key, 1);
+    },
+    onKeyUp: function(e) {
+      if (GlimtorState.ended) return;
+      var key = GlimtorState.keyCode(e.code);
+      if (!key) return;
+      if (GlimtorState.ownKey(key, e)) e.preventDefault();
+      _glimtor_key(key, 0);
+    },
+    // Every key counts as up once the page has lost the focus.
+    onBlur: function() {
+      if (!GlimtorState.ended) _glimtor_focus_lost();
+    },
+    onVisibility: function() {
+      if (document.visibilityState === 'hidden') GlimtorState.onBlur();
+    },
+    onPointer: function() {
+      GlimtorState.resumeAudio();
+    },
+    onClose: function() {
+      if (!GlimtorState.ended) _glimtor_close();
+    },
+  },
+
+  glimtor_page_create_window__deps: ['$GlimtorState', 'glimtor_key', 'glimtor_focus_lost',
+                                     'glimtor_close'],
+  glimtor_page_create_window__proxy: 'sync',
+  glimtor_page_create_window__sig: 'iiii',
+  glimtor_page_create_window: function(caption, width, height) {
+    var canvas = document.getElementById('game-canvas');
+    if (!canvas || !canvas.getContext) return 0;
+    var context = canvas.getContext('2d', {alpha: false});
+    if (!context) return 0;
+    GlimtorState.stats();
+    GlimtorState.canvas = canvas;
+    GlimtorState.context = context;
+    canvas.width = width;
+    canvas.height = height;
+    context.imageSmoothingEnabled = false;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    var title = document.getElementById('game-caption');
+    if (title) title.textContent = UTF8ToString(caption);
+    if (!GlimtorState.audio) {
+      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      try {
+        if (AudioContextClass) GlimtorState.audio = new AudioContextClass();
+      } catch (e) {
+        GlimtorState.audio = null;
+      }
+    }
+    if (!GlimtorState.listening) {
+      GlimtorState.listening = true;
+      document.addEventListener('keydown', GlimtorState.onKeyDown);
+      document.addEventListener('keyup', GlimtorState.onKeyUp);
+      document.addEventListener('pointerdown', GlimtorState.onPointer);
+      document.addEventListener('visibilitychange', GlimtorState.onVisibility);
+      window.addEventListener('blur', GlimtorState.onBlur);
+      var close = document.getElementById('game-close');
+      if (close) close.addEventListener('click', GlimtorState.onClose);
+    }
+    // Keys reach the game without a click first.
+    window.focus();
+    return 1;
+  },
+
+  glimtor_page_show_window__deps: ['$GlimtorState'],
+  glimtor_page_show_window__proxy: 'sync',
+  glimtor_page_show_window__sig: 'v',
+  glimtor_page_show_window: function() {
+    var frame = document.getElementById('game-frame');
+    if (frame) frame.hidden = false;
+  },
+
+  glimtor_page_destroy_window__deps: ['$GlimtorState'],
+  glimtor_page_destroy_window__proxy: 'sync',
+  glimtor_page_destroy_window__sig: 'v',
+  glimtor_page_destroy_window: function() {
+    var frame = document.getElementById('game-frame');
+    if (frame) frame.classList.add('closed');
+  },
+
+  glimtor_page_set_client_size__deps: ['$GlimtorState'],
+  glimtor_page_set_client_size__proxy: 'sync',
+  glimtor_page_set_client_size__sig: 'vii',
+  glimtor_page_set_client_size: function(width, height) {
+    var canvas = GlimtorState.canvas;
+    if (!canvas) return;
+    canvas.width = width;
+    canvas.height = height;
+    var context = GlimtorState.context;
+    context.imageSmoothingEnabled = false;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+  },
+
+  glimtor_page_present__deps: ['$GlimtorState'],
+  glimtor_page_present__proxy: 'sync',
+  glimtor_page_present__sig: 'viiiii',
+  glimtor_page_present: function(x, y, width, height, rgba) {
+    var context = GlimtorState.context;
+    if (!context || width <= 0 || height <= 0) return;
+    var started = performance.now();
+    // ImageData cannot look into the program's shared memory: copy.
+    var image = new ImageData(width, height);
+    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    context.putImageData(image, x, y);
+    var stats = GlimtorState.stats();
+    var now = performance.now();
+    stats.presents += 1;
+    stats.presentedPixels += width * height;
+    stats.lastPresent = now;
+    if (stats.presentLog.length < 10000) stats.presentLog.push([now, width * height, now - started]);
+  },
+
+  glimtor_page_set_caption__deps: ['$GlimtorState'],
+  glimtor_page_set_caption__proxy: 'sync',
+  glimtor_page_set_caption__sig: 'vi',
+  glimtor_page_set_caption: function(caption) {
+    var text = UTF8ToString(caption);
+    var title = document.getElementById('game-caption');
+    if (title) title.textContent = text;
+    document.title = text;
+  },
+
+  glimtor_page_set_icon__deps: ['$GlimtorState'],
+  glimtor_page_set_icon__proxy: 'sync',
+  glimtor_page_set_icon__sig: 'viii',
+  glimtor_page_set_icon: function(rgba, width, height) {
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d');
+    if (!context) return;
+    var image = new ImageData(width, height);
+    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    context.putImageData(image, 0, 0);
+    var url = canvas.toDataURL('image/png');
+    var link = document.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
+    link.type = 'image/png';
+    link.removeAttribute('sizes');
+    link.href = url;
+    var icon = document.getElementById('game-icon');
+    if (icon) icon.src = url;
+  },
+
+  glimtor_page_set_fixed_frame__deps: ['$GlimtorState'],
+  glimtor_page_set_fixed_frame__proxy: 'sync',
+  glimtor_page_set_fixed_frame__sig: 'v',
+  glimtor_page_set_fixed_frame: function() {
+    var max = document.getElementById('game-max');
+    if (max) max.disabled = true;
+  },
+
+  glimtor_page_screen_size__proxy: 'sync',
+  glimtor_page_screen_size__sig: 'vi',
+  glimtor_page_screen_size: function(size) {
+    // A page scrolls: the large window always has room.
+    var width = Math.max(window.screen.availWidth || 0, 1290);
+    var height = Math.max(window.screen.availHeight || 0, 589);
+    HEAP32[size >> 2] = width;
+    HEAP32[(size >> 2) + 1] = height;
+  },
+
+  glimtor_page_open_error_box__deps: ['$GlimtorState', 'glimtor_error_box_closed'],
+  glimtor_page_open_error_box__proxy: 'sync',
+  glimtor_page_open_error_box__sig: 'vii',
+  glimtor_page_open_error_box: function(caption, text) {
+    var captionText = UTF8ToString(caption);
+    var messageText = UTF8ToString(text);
+    GlimtorState.stats().errorBoxes.push({caption: captionText, text: messageText});
+    var box = document.getElementById('error-box');
+    if (!box || typeof box.showModal !== 'function') {
+      _glimtor_error_box_closed();
+      return;
+    }
+    document.getElementById('error-caption').textContent = captionText;
+    document.getElementById('error-text').textContent = messageText;
+    box.addEventListener('close', function closed() {
+      box.removeEventListener('close', closed);
+      _glimtor_error_box_closed();
+    });
+    // Every key counts as up while the box has the keyboard.
+    if (!GlimtorState.ended) _glimtor_focus_lost();
+    box.showModal();
+    var ok = document.getElementById('error-ok');
+    if (ok) ok.focus();
+  },
+
+  glimtor_page_start_beep__deps: ['$GlimtorState', 'glimtor_beep_ended'],
+  glimtor_page_start_beep__proxy: 'sync',
+  glimtor_page_start_beep__sig: 'iiiiii',
+  glimtor_page_start_beep: function(samples, frames, channels, rate, id) {
+    var stats = GlimtorState.stats();
+    var record = {id: id, frames: frames, rate: rate, ms: 1000 * frames / rate,
+                  heard: false, start: performance.now(), end: null, released: null};
+    stats.beeps.push(record);
+    var audio = GlimtorState.audio;
+    stats.audioState = audio ? audio.state : 'none';
+    if (!audio || audio.state !== 'running') return 0;
+    var buffer;
+    try {
+      buffer = audio.createBuffer(channels, frames, rate);
+    } catch (e) {
+      record.unplayable = true;
+      return -1;
+    }
+    var base = samples >> 1;
+    for (var c = 0; c < channels; ++c) {
+      var out = buffer.getChannelData(c);
+      for (var i = 0, at = base + c; i < frames; ++i, at += channels) {
+        out[i] = HEAP16[at] / 32768;
+      }
+    }
+    var source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.onended = function() {
+      record.end = performance.now();
+      _glimtor_beep_ended(id);
+    };
+    record.heard = true;
+    source.start();
+    return 1;
+  },
+
+  glimtor_page_beep_released__deps: ['$GlimtorState'],
+  glimtor_page_beep_released__proxy: 'sync',
+  glimtor_page_beep_released__sig: 'vi',
+  glimtor_page_beep_released: function(id) {
+    var beeps = GlimtorState.stats().beeps;
+    for (var i = beeps.length - 1; i >= 0; --i) {
+      if (beeps[i].id === id) {
+        beeps[i].released = performance.now();
+        break;
+      }
+    }
+  },
+
+  glimtor_page_end__deps: ['$GlimtorState'],
+  glimtor_page_end__proxy: 'sync',
+  glimtor_page_end__sig: 'vi',
+  glimtor_page_end: function(code) {
+    if (GlimtorState.ended) return;
+    GlimtorState.ended = true;
+    GlimtorState.stats().ended = code;
+    var status = document.getElementById('game-status');
+    if (status) {
+      status.textContent = code === 0 ? 'The game has ended.'
+                                      : 'The game has ended (code ' + code + ').';
+      var again = document.createElement('button');
+      again.type = 'button';
+      again.id = 'game-again';
+      again.textContent = 'Play again';
+      again.addEventListener('click', function() { location.reload(); });
+      status.appendChild(document.createTextNode(' '));
+      status.appendChild(again);
+    }
+    document.body.classList.add('ended');
+    if (GlimtorState.audio) GlimtorState.audio.close().catch(function() {});
+    // Stop every thread of the program, the caller's too, once this call
+    // has handed its answer back.
+    setTimeout(function() {
+      try {
+        PThread.terminateAllThreads();
+      } catch (e) {
+      }
+    }, 0);
+  },
+};
+
+autoAddDeps(GlimtorPage, '$GlimtorState');
+mergeInto(LibraryManager.library, GlimtorPage);

@@ -1,0 +1,353 @@
+// The browser backend: process, threads, the window in the page, the keyboard.
+//
+// The program is built with -pthread -sPROXY_TO_PTHREAD: main() and so
+// RunProgram run on a worker, which becomes the window thread; the main
+// sequence runs on a second worker. Neither ever blocks the page. Work on the
+// page (the canvas, the caption, the favicon, the dialog, the sound) runs on
+// the browser's main thread through the functions of page.h, and the page's
+// key, focus and close events come back through the glimtor_* functions
+// below, which only update the key table and queue an event.
+//
+// LIMITATIONS of this backend, against what the game expects of its host:
+// - The window is a canvas with a frame that the page draws. The outer size
+//   the game asks for is the canvas plus a nominal frame (FrameWidth x
+//   FrameHeight); the position on the screen is not the page's to choose.
+// - The screen's usable area is at least the large window: a page scrolls.
+// - Closing the tab ends the program with it; the close button of the page's
+//   frame asks the game to close, as a window's close button does.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/call_queue.h"
+#include "platform/platform.h"
+#include "platform/web/page.h"
+
+namespace platform {
+
+struct Window {
+  Size client;  // window thread only
+};
+
+namespace {
+
+// The frame that the page draws around the canvas counts as the window's
+// frame: its borders and caption bar, as a desktop window of the game has.
+constexpr int FrameWidth = 10;
+constexpr int FrameHeight = 29;
+
+// The client area of a new window, before the game sizes it.
+constexpr Size DefaultClient{640, 400};
+
+host::CallQueue Calls;
+void (*windowProc)() = nullptr;  // guarded by windowProcLock
+std::mutex windowProcLock;
+
+// Events for the window thread, from the page and from PostWake.
+std::mutex eventLock;
+std::condition_variable eventChanged;
+std::deque<Event> events;   // guarded by eventLock
+bool wakePending = false;   // guarded by eventLock
+bool callsPending = false;  // guarded by eventLock
+
+// The key table: written on the page's thread, read by any thread.
+std::atomic<bool> keyDown[256];
+
+void Push(const Event& event) {
+  {
+    std::lock_guard<std::mutex> guard(eventLock);
+    events.push_back(event);
+  }
+  eventChanged.notify_all();
+}
+
+// A whole client area of `size` needs painting.
+void PushPaint(Size size) {
+  Event paint;
+  paint.kind = EventKind::Paint;
+  paint.area = {0, 0, size.width, size.height};
+  Push(paint);
+}
+
+Window* theWindow = nullptr;  // window thread only
+
+void ResizeClient(Window* window, Size client) {
+  if (client.width <= 0 || client.height <= 0) return;
+  window->client = client;
+  glimtor_page_set_client_size(client.width, client.height);
+  // A canvas is cleared when it is resized: the whole new area is painted.
+  PushPaint(client);
+}
+
+// 0x00RRGGBB pixels as the RGBA bytes of a canvas, into a buffer kept for
+// the next present.
+std::vector<std::uint32_t> presentBytes;  // window thread only
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Process and threads
+
+int RunProgram(void (*mainSequence)()) {
+  Calls.ClaimWindowThread();
+  Calls.SetWaker([] {
+    {
+      std::lock_guard<std::mutex> guard(eventLock);
+      callsPending = true;
+    }
+    eventChanged.notify_all();
+  });
+  std::thread(mainSequence).detach();
+  Calls.RunUntil([] {
+    std::lock_guard<std::mutex> guard(windowProcLock);
+    return windowProc != nullptr;
+  });
+  void (*proc)() = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(windowProcLock);
+    proc = windowProc;
+  }
+  proc();
+  return 0;
+}
+
+void StartWindowThread(void (*windowThread)()) {
+  {
+    std::lock_guard<std::mutex> guard(windowProcLock);
+    windowProc = windowThread;
+  }
+  Calls.Notify();
+}
+
+void SleepMs(int ms) {
+  if (ms <= 0) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
+void EndProcess(int code) {
+  glimtor_page_end(code);
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+std::string NativePath(const char* gamePath) {
+  std::string path = gamePath ? gamePath : "";
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+Size ScreenSize() {
+  int size[2] = {0, 0};
+  glimtor_page_screen_size(size);
+  return {size[0], size[1]};
+}
+
+Window* CreateMainWindow(const char* caption) {
+  if (theWindow != nullptr) return nullptr;
+  if (!glimtor_page_create_window(caption ? caption : "", DefaultClient.width,
+                                  DefaultClient.height)) {
+    return nullptr;
+  }
+  theWindow = new Window;
+  theWindow->client = DefaultClient;
+  return theWindow;
+}
+
+void ShowMainWindow(Window* window) {
+  if (window == nullptr) return;
+  glimtor_page_show_window();
+  PushPaint(window->client);
+}
+
+void DestroyMainWindow(Window* window) {
+  if (window == nullptr || window != theWindow) return;
+  glimtor_page_destroy_window();
+  theWindow = nullptr;
+  delete window;
+}
+
+Size ClientSize(Window* window) {
+  return window ? window->client : Size{};
+}
+
+Event WaitEvent(Window*) {
+  for (;;) {
+    bool runCalls = false;
+    {
+      std::unique_lock<std::mutex> lock(eventLock);
+      eventChanged.wait(lock, [] { return callsPending || wakePending || !events.empty(); });
+      if (callsPending) {
+        callsPending = false;
+        runCalls = true;
+      } else if (!events.empty()) {
+        const Event event = events.front();
+        events.pop_front();
+        return event;
+      } else {
+        wakePending = false;
+        Event wake;
+        wake.kind = EventKind::Wake;
+        return wake;
+      }
+    }
+    // Calls from other threads run here, on the window thread, with no lock
+    // of ours held: they may wait for the page.
+    if (runCalls) Calls.RunQueued();
+  }
+}
+
+void PostWake(Window*) {
+  {
+    std::lock_guard<std::mutex> guard(eventLock);
+    if (wakePending) return;
+    wakePending = true;
+  }
+  eventChanged.notify_all();
+}
+
+void Present(Window* window, int x, int y, const PixelBlock& block) {
+  if (window == nullptr || block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
+    return;
+  }
+  const std::size_t count = std::size_t(block.width) * std::size_t(block.height);
+  if (presentBytes.size() < count) presentBytes.resize(count);
+  std::uint32_t* out = presentBytes.data();
+  for (int row = 0; row < block.height; ++row) {
+    const std::uint32_t* in = block.pixels + std::size_t(row) * std::size_t(block.stride);
+    for (int column = 0; column < block.width; ++column) {
+      // In memory a pixel 0x00RRGGBB is the bytes B, G, R, 0; the canvas
+      // wants R, G, B, A.
+      const std::uint32_t p = in[column];
+      *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    }
+  }
+  glimtor_page_present(x, y, block.width, block.height,
+                       reinterpret_cast<const std::uint8_t*>(presentBytes.data()));
+}
+
+void SetCaption(Window* window, const char* caption) {
+  const std::string text = caption ? caption : "";
+  Calls.Post([window, text] {
+    if (window == theWindow) glimtor_page_set_caption(text.c_str());
+  });
+}
+
+void SetSmallIcon(Window* window, const PixelBlock& icon) {
+  if (icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0 || icon.width > 256 ||
+      icon.height > 256 || icon.stride < icon.width) {
+    return;
+  }
+  // The block is only ours during the call: keep its pixels as RGBA bytes.
+  std::vector<std::uint8_t> rgba(std::size_t(icon.width) * std::size_t(icon.height) * 4);
+  std::uint8_t* out = rgba.data();
+  for (int row = 0; row < icon.height; ++row) {
+    for (int column = 0; column < icon.width; ++column) {
+      const std::uint32_t p = icon.pixels[std::size_t(row) * std::size_t(icon.stride) + column];
+      *out++ = std::uint8_t(p >> 16);
+      *out++ = std::uint8_t(p >> 8);
+      *out++ = std::uint8_t(p);
+      *out++ = 0xFF;
+    }
+  }
+  const int width = icon.width;
+  const int height = icon.height;
+  Calls.Post([window, rgba = std::move(rgba), width, height] {
+    if (window == theWindow) glimtor_page_set_icon(rgba.data(), width, height);
+  });
+}
+
+void SetFixedFrame(Window* window) {
+  Calls.Post([window] {
+    if (window == theWindow) glimtor_page_set_fixed_frame();
+  });
+}
+
+void SetOuterGeometry(Window* window, int, int, int width, int height, int zoom) {
+  // The page places its frame itself; the size is the outer size less the
+  // nominal frame, times the zoom.
+  const int scale = std::clamp(zoom, 1, 16);
+  const Size client{std::clamp(width - FrameWidth, 1, 8192 / scale) * scale,
+                    std::clamp(height - FrameHeight, 1, 8192 / scale) * scale};
+  Calls.Post([window, client] {
+    if (window == theWindow) ResizeClient(window, client);
+  });
+}
+
+namespace {
+
+// Error boxes, one at a time: `opened` counts the boxes asked for, `closed`
+// those dismissed.
+std::mutex boxLock;
+std::condition_variable boxChanged;
+unsigned opened = 0;  // guarded by boxLock
+unsigned closed = 0;  // guarded by boxLock
+
+}  // namespace
+
+void ShowErrorBox(Window*, const char* caption, const char* text) {
+  std::unique_lock<std::mutex> lock(boxLock);
+  boxChanged.wait(lock, [] { return closed == opened; });
+  const unsigned mine = ++opened;
+  lock.unlock();
+  glimtor_page_open_error_box(caption ? caption : "", text ? text : "");
+  lock.lock();
+  boxChanged.wait(lock, [mine] { return closed >= mine; });
+}
+
+bool KeyIsDown(int key) {
+  if (key < 0 || key > 255) return false;
+  return keyDown[key].load(std::memory_order_acquire);
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+// From the page (the browser's main thread). Each only updates the key table
+// or queues an event, so the page never waits on the game.
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void glimtor_key(int key, int down) {
+  if (key <= 0 || key > 255) return;
+  platform::keyDown[key].store(down != 0, std::memory_order_release);
+  platform::Event event;
+  event.kind = down ? platform::EventKind::KeyDown : platform::EventKind::KeyUp;
+  event.key = key;
+  platform::Push(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void glimtor_focus_lost() {
+  for (auto& key : platform::keyDown) key.store(false, std::memory_order_release);
+  platform::Event event;
+  event.kind = platform::EventKind::FocusLost;
+  platform::Push(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void glimtor_error_box_closed() {
+  {
+    std::lock_guard<std::mutex> guard(platform::boxLock);
+    ++platform::closed;
+  }
+  platform::boxChanged.notify_all();
+}
+
+EMSCRIPTEN_KEEPALIVE void glimtor_close() {
+  platform::Event event;
+  event.kind = platform::EventKind::Close;
+  platform::Push(event);
+}
+
+}  // extern "C"
