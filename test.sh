@@ -70,6 +70,13 @@ stage_web() {
   (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
 }
 
+# ---- windows: the native Windows program, cross-built with mingw-w64, packed
+# as a ZIP, and its suites and the real program tested under Wine in Xvfb
+# (scripts/windows.sh, tests/win32/).
+stage_windows() {
+  JOBS=$jobs scripts/windows.sh test
+}
+
 # ---- asan: AddressSanitizer with UndefinedBehaviorSanitizer over the unit and
 # headless suites; the fuzz targets are built here too (libFuzzer needs clang).
 stage_asan() {
@@ -101,7 +108,7 @@ stage_fuzz() {
 
 # ==== Runs ==================================================================
 
-full_run=(normal web asan tsan fuzz)
+full_run=(normal web windows asan tsan fuzz)
 quick_run=(normal)
 
 case "${1:-}" in

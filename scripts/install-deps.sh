@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing or testing needs, when
-# any of them is missing. Usage: scripts/install-deps.sh build|web|test
+# any of them is missing. Usage: scripts/install-deps.sh build|web|windows|test
 #
 # As root it runs apt-get itself; otherwise through sudo, and where there is
 # no sudo it says what to run as root. A package manager that holds the lock
@@ -19,13 +19,20 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-u
 web_packages=(emscripten nodejs)
 web_test_packages=(chromium chromium-driver python3-selenium)
 
+# The Windows program (scripts/windows.sh): the mingw-w64 cross compiler with
+# the posix thread model, windres, googletest's sources, and Wine with Xvfb
+# and the X tools for its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
+                  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xkb-utils imagemagick)
+
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
+  windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
-                "${web_test_packages[@]}") ;;
+                "${web_test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "usage: $0 build|web|test" >&2
+    echo "usage: $0 build|web|windows|test" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,116 @@
+// The Win32 backend's keys and beeps.
+#include "platform/win32/win32.h"  // windows.h, before mmsystem.h
+
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "io/wav.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+bool KeyIsDown(int key) {
+  if (key <= 0 || key > 0xFE) return false;
+  // Only while the game's window is the one the user types into: the
+  // asynchronous key state is the whole desktop's. Its "pressed since" bit
+  // is shared with every other program and is not looked at.
+  const HWND window = win32::MainWindow.load();
+  if (window == nullptr || GetForegroundWindow() != window) return false;
+  return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+namespace {
+
+// The beep for a sound that cannot be played, as on every backend: 880 Hz for
+// 100 ms, square, with short ramps so that it does not click.
+io::WavSound DefaultBeep() {
+  constexpr int rate = 44100;
+  constexpr int length = rate / 10;
+  constexpr int ramp = rate / 400;
+  io::WavSound sound;
+  sound.rate = rate;
+  sound.channels = 1;
+  sound.samples.resize(length);
+  for (int i = 0; i < length; ++i) {
+    const int level = 6000 * std::min({i, length - 1 - i, ramp}) / ramp;
+    sound.samples[i] = std::int16_t((i * 880 * 2 / rate) % 2 ? -level : level);
+  }
+  return sound;
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(std::uint8_t(value));
+  out.push_back(std::uint8_t(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+// The sound as a WAV file in memory: 16-bit mono PCM at the sound's own rate
+// (several channels are mixed), the form every Windows sound driver plays.
+bool MonoWav(const io::WavSound& sound, std::vector<std::uint8_t>& out) {
+  if (sound.rate <= 0 || sound.channels <= 0) return false;
+  const std::size_t frames = sound.samples.size() / std::size_t(sound.channels);
+  const std::uint32_t dataBytes = std::uint32_t(frames * 2);
+  try {
+    out.clear();
+    out.reserve(44 + dataBytes);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put32(out, 36 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, 1);  // PCM
+    Put16(out, 1);  // mono
+    Put32(out, std::uint32_t(sound.rate));
+    Put32(out, std::uint32_t(sound.rate) * 2);
+    Put16(out, 2);
+    Put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, dataBytes);
+    for (std::size_t f = 0; f < frames; ++f) {
+      int sum = 0;
+      for (int c = 0; c < sound.channels; ++c) {
+        sum += sound.samples[f * std::size_t(sound.channels) + std::size_t(c)];
+      }
+      Put16(out, std::uint16_t(std::int16_t(sum / sound.channels)));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PlayWavFile(const std::string& path) {
+  // The file is read and checked by the game's own WAV reader (size cap,
+  // formats, a long sound cut short), and what it decoded is played from
+  // memory, so the system never parses an outside file.
+  io::WavSound sound;
+  if (!io::ReadWavFile(path, sound) || sound.Frames() == 0) sound = DefaultBeep();
+  const auto length = std::chrono::milliseconds(sound.LengthMs());
+  const auto start = std::chrono::steady_clock::now();
+
+  std::vector<std::uint8_t> wav;
+  if (waveOutGetNumDevs() > 0 && MonoWav(sound, wav)) {
+    PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr,
+               SND_MEMORY | SND_SYNC | SND_NODEFAULT);
+  }
+  // With no audio device PlaySound returns at once (and so it does when the
+  // device fails): the beep keeps the game's pace all the same.
+  const auto played = std::chrono::steady_clock::now() - start;
+  if (played < length) {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(length - played);
+    Sleep(DWORD(rest.count()));
+  }
+}
+
+}  // namespace platform

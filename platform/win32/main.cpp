@@ -1,0 +1,115 @@
+// The Win32 backend: the platform layer on the Windows API itself, for the
+// native Windows program. This file: the process, its threads, sleeping,
+// ending, the message box and the screen's size; window.cpp the window,
+// input_sound.cpp the keys and the beeps, jpeg.cpp the JPEG decoder.
+//
+// LIMITATIONS
+// - A key counts only while the game's window is the foreground window, and
+//   every key counts as up while it is not (GetAsyncKeyState alone would see
+//   keys typed into other programs).
+// - While the user drags the window or holds its system menu open, Windows
+//   runs a loop of its own on the window thread: what the game draws
+//   meanwhile is shown when the drag or the menu ends.
+// - With no audio device a beep is a silent pause of the sound's length.
+// - The window keeps its size in pixels when it moves to a monitor of
+//   another DPI; only its frame follows the new DPI.
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+namespace win32 {
+
+std::atomic<HWND> MainWindow{nullptr};
+
+std::wstring Wide(const char* utf8) {
+  if (utf8 == nullptr || *utf8 == 0) return {};
+  UINT codePage = CP_UTF8;
+  int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+  if (length <= 0) {
+    codePage = 1252;
+    length = MultiByteToWideChar(codePage, 0, utf8, -1, nullptr, 0);
+    if (length <= 0) return {};
+  }
+  std::wstring text(std::size_t(length), L'\0');
+  MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, utf8, -1,
+                      text.data(), length);
+  text.resize(std::size_t(length) - 1);  // without the terminating zero
+  return text;
+}
+
+}  // namespace win32
+
+namespace {
+
+DWORD WINAPI RunWindowThread(LPVOID procedure) {
+  reinterpret_cast<void (*)()>(procedure)();
+  return 0;
+}
+
+}  // namespace
+
+int RunProgram(void (*mainSequence)()) {
+  // Sleeps and polls of a few milliseconds last what they say, not the
+  // default timer tick of 15.6 ms. Kept for the whole run: the process ends
+  // without clean-up, which ends the request with it.
+  timeBeginPeriod(1);
+  // On Windows the game thread is the process's main thread, as the game was
+  // designed; the window thread is started by the main sequence.
+  mainSequence();
+  EndProcess(0);
+}
+
+void StartWindowThread(void (*windowThread)()) {
+  HANDLE thread =
+      CreateThread(nullptr, 0, RunWindowThread, reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
+  if (thread == nullptr) {
+    // Without its window thread the game would wait for a first paint for ever.
+    ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
+    EndProcess(1);
+  }
+  CloseHandle(thread);
+}
+
+void SleepMs(int ms) {
+  Sleep(ms > 0 ? DWORD(ms) : 0);
+}
+
+void EndProcess(int code) {
+  // TerminateProcess, not ExitProcess: ExitProcess ends the other threads
+  // where they are and then runs the detach code of every DLL and of the
+  // static thread library, which waits for ever on a lock that an ended
+  // thread held (a capture thread in the allocator). Nothing is meant to run
+  // here after the end, and the exit code is the same.
+  TerminateProcess(GetCurrentProcess(), UINT(code));
+  // Not reached: the call ends the calling thread with the process.
+  ExitProcess(UINT(code));
+}
+
+std::string NativePath(const char* gamePath) {
+  // Windows takes the game's own paths as they are.
+  return gamePath == nullptr ? std::string() : std::string(gamePath);
+}
+
+void ShowErrorBox(Window* owner, const char* caption, const char* text) {
+  MessageBoxW(owner != nullptr ? owner->handle : nullptr, win32::Wide(text).c_str(),
+              win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+Size ScreenSize() {
+  // The work area of the primary monitor: the screen less the task bar.
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {0, 0};
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {0, 0};
+  return {width, height};
+}
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+// The Win32 backend's window: class "PROMPT", its events, presenting pixels,
+// and the caption, small icon, fixed frame and outer geometry.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+namespace {
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+constexpr UINT WakeMessage = WM_APP + 1;
+constexpr wchar_t ClassName[] = L"PROMPT";
+
+// The DPI functions of Windows 10 (1607 and later), looked up so that the
+// program still starts where they are missing.
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+
+template <typename Fn>
+Fn User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+// The size that the frame and caption add to a client area, at the window's
+// DPI where Windows can tell it.
+SIZE FrameSize(HWND window, UINT dpi = 0) {
+  const DWORD style = DWORD(GetWindowLongPtrW(window, GWL_STYLE));
+  const DWORD exStyle = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
+  RECT rect{0, 0, 0, 0};
+  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+  static const auto dpiForWindow = User32Function<DpiForWindowFn>("GetDpiForWindow");
+  if (dpi == 0 && dpiForWindow != nullptr) dpi = dpiForWindow(window);
+  if (adjustForDpi == nullptr || dpi == 0 || !adjustForDpi(&rect, style, FALSE, exStyle, dpi)) {
+    rect = {0, 0, 0, 0};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  }
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Window* WindowOf(HWND handle) {
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+}
+
+void Queue(HWND handle, const Event& event) {
+  if (Window* window = WindowOf(handle)) window->events.push_back(event);
+}
+
+LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(handle, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
+      break;
+    }
+    case WM_PAINT: {
+      // The part to paint goes to the window thread's owner as a Paint event;
+      // the background (the class's black brush) is erased here already.
+      PAINTSTRUCT paint;
+      BeginPaint(handle, &paint);
+      const RECT& r = paint.rcPaint;
+      EndPaint(handle, &paint);
+      if (r.right > r.left && r.bottom > r.top) {
+        Event event;
+        event.kind = EventKind::Paint;
+        event.area = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+        Queue(handle, event);
+      }
+      return 0;
+    }
+    case WakeMessage:
+      if (Window* window = WindowOf(handle)) {
+        // Cleared before the Wake is handled: whatever is drawn after this
+        // point posts a Wake of its own.
+        window->wakePending.store(false);
+        Event event;
+        event.kind = EventKind::Wake;
+        window->events.push_back(event);
+      }
+      return 0;
+    case WM_CLOSE: {
+      // Close button, system menu, Alt+F4, the task bar: the owner destroys
+      // the window.
+      Event event;
+      event.kind = EventKind::Close;
+      Queue(handle, event);
+      return 0;
+    }
+    case WM_DESTROY:
+      // The end of the window is the end of the program.
+      EndProcess(0);
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      Event event;
+      event.kind = message == WM_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+      event.key = int(wParam & 0xFF);
+      Queue(handle, event);
+      return 0;
+    }
+    case WM_CHAR:
+    case WM_SETFOCUS:
+      return 0;
+    case WM_KILLFOCUS: {
+      Event event;
+      event.kind = EventKind::FocusLost;
+      Queue(handle, event);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      // Alt or F10 alone would enter the menu loop and hold the window
+      // thread there until the next key; Alt+Space still opens the menu.
+      if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+      break;
+    case WM_GETMINMAXINFO:
+      // Once its size is set, the window keeps it: the system clamps every
+      // later resize (by the user, the system or a window manager) to it.
+      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const POINT size{window->fixedWidth.load(), window->fixedHeight.load()};
+        limits->ptMinTrackSize = size;
+        limits->ptMaxTrackSize = size;
+        limits->ptMaxSize = size;
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      // On a monitor of another DPI the frame is drawn for that DPI, and the
+      // client area keeps its size in pixels.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      RECT client{};
+      GetClientRect(handle, &client);
+      const SIZE frame = FrameSize(handle, HIWORD(wParam));
+      const int width = client.right - client.left + frame.cx;
+      const int height = client.bottom - client.top + frame.cy;
+      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+        window->fixedWidth.store(0);
+        window->fixedHeight.store(height);
+        window->fixedWidth.store(width);
+      }
+      SetWindowPos(handle, nullptr, suggested->left, suggested->top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+Window* CreateMainWindow(const char* caption) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.hIconSm = LoadIconW(nullptr, IDI_WINLOGO);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = ClassName;
+  if (RegisterClassExW(&windowClass) == 0) return nullptr;
+
+  auto* window = new (std::nothrow) Window;
+  if (window == nullptr) return nullptr;
+  window->handle = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName, win32::Wide(caption).c_str(),
+                                   WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, nullptr, nullptr, instance, window);
+  if (window->handle == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  win32::MainWindow.store(window->handle);
+  return window;
+}
+
+void ShowMainWindow(Window* window) {
+  ShowWindow(window->handle, SW_SHOW);
+}
+
+void DestroyMainWindow(Window* window) {
+  DestroyWindow(window->handle);
+}
+
+Size ClientSize(Window* window) {
+  RECT client{};
+  if (!GetClientRect(window->handle, &client)) return {0, 0};
+  return {int(client.right - client.left), int(client.bottom - client.top)};
+}
+
+Event WaitEvent(Window* window) {
+  for (;;) {
+    if (!window->events.empty()) {
+      const Event event = window->events.front();
+      window->events.pop_front();
+      return event;
+    }
+    MSG message;
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    // The loop ends (a quit message, or an error) only with the program.
+    if (got == 0 || got == -1) EndProcess(0);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void PostWake(Window* window) {
+  if (window->wakePending.exchange(true)) return;
+  if (!PostMessageW(window->handle, WakeMessage, 0, 0)) window->wakePending.store(false);
+}
+
+void Present(Window* window, int x, int y, const PixelBlock& block) {
+  if (block.pixels == nullptr || block.width <= 0 || block.height <= 0) return;
+  // 0x00RRGGBB is a 32-bit top-down DIB row by row (blue in the lowest byte).
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = block.stride;
+  info.bmiHeader.biHeight = -block.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = GetDC(window->handle);
+  if (dc == nullptr) return;
+  SetDIBitsToDevice(dc, x, y, DWORD(block.width), DWORD(block.height), 0, 0, 0, UINT(block.height),
+                    block.pixels, &info, DIB_RGB_COLORS);
+  ReleaseDC(window->handle, dc);
+  GdiFlush();
+}
+
+void SetCaption(Window* window, const char* caption) {
+  SetWindowTextW(window->handle, win32::Wide(caption).c_str());
+}
+
+void SetSmallIcon(Window* window, const PixelBlock& icon) {
+  if (icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0) return;
+  // A 32-bit colour bitmap, opaque everywhere, and an empty mask.
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = icon.width;
+  header.bV5Height = -icon.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
+                                    DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (colour == nullptr) return;
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      out[y * icon.width + x] = icon.pixels[y * icon.stride + x] | 0xFF000000u;
+    }
+  }
+  const std::vector<BYTE> noMask(std::size_t((icon.width + 15) / 16 * 2) * icon.height, 0);
+  HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, noMask.data());
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask;
+  info.hbmColor = colour;
+  HICON handle = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+  DeleteObject(colour);
+  if (mask != nullptr) DeleteObject(mask);
+  if (handle == nullptr) return;
+  SendMessageW(window->handle, WM_SETICON, ICON_SMALL, LPARAM(handle));
+  // The window keeps using the icon: the one before it can go now.
+  if (window->smallIcon != nullptr) DestroyIcon(window->smallIcon);
+  window->smallIcon = handle;
+}
+
+void SetFixedFrame(Window* window) {
+  const LONG_PTR style = GetWindowLongPtrW(window->handle, GWL_STYLE);
+  SetWindowLongPtrW(window->handle, GWL_STYLE, style & ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX));
+  SetWindowPos(window->handle, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
+  if (zoom > 1) {
+    // The client area at 1x, made `zoom` times larger, in the same frame.
+    const SIZE frame = FrameSize(window->handle);
+    width = zoom * std::max(0, width - int(frame.cx)) + int(frame.cx);
+    height = zoom * std::max(0, height - int(frame.cy)) + int(frame.cy);
+  }
+  window->fixedWidth.store(0);  // the new size is allowed
+  window->fixedHeight.store(height);
+  window->fixedWidth.store(width);
+  // To the top of the window order, at (x, y) in the outer size; then the
+  // frame is drawn again with the window's style.
+  SetWindowPos(window->handle, HWND_TOP, x, y, width, height, SWP_FRAMECHANGED);
+  SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real Windows program from the ZIP under Wine, in a real window, driven
+# by real key events:
+#   window_play.sh BUILD GAME_FOLDER SCREEN_TEXT STAGE_KEYS
+# GAME_FOLDER is the unpacked ZIP's folder. Checks the title, plays stage 1
+# along a shortest route with the digit row, the numeric pad and the arrows
+# in turn, reads GOAL! and SCORE, then closes the window with the window
+# manager and expects exit code 0. Run under tests/xvfb/with-x.sh.
+set -u
+build=$(readlink -f "$1")
+game=$(readlink -f "$2")
+screen_text=$(readlink -f "$3")
+stage_keys=$(readlink -f "$4")
+screen_folder=$game
+source "$(dirname "$0")/window_lib.sh"
+work=$(mktemp -d /tmp/glimtor-winplay.XXXXXX)
+trap 'cleanup; rm -rf "$work"' EXIT
+
+keys=$("$wine_run" "$stage_keys" </dev/null | tr -d '\r')
+[ "$(wc -l <<<"$keys")" -gt 10 ] || fail "no route: $keys"
+
+# Sound off: each beep is a pause of 120 ms, longer than a key is held, so a
+# key moves once.
+run_folder=$work
+ln -s "$game/res" "$run_folder/res"
+printf '0\r\n0\r\n' >"$run_folder/MORVEX_GLIMTOR_ini.txt"
+start_program "$game/morvex-glimtor.exe"
+wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
+grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
+
+press_key Return
+wait_screen 10 '^row1:      STAGE 1        $' || fail "no STAGE 1 banner after Enter"
+wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
+grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
+
+numpad_digits
+declare -A pad=([8]=KP_8 [2]=KP_2 [4]=KP_4 [6]=KP_6)
+declare -A arrow=([8]=Up [2]=Down [4]=Left [6]=Right)
+count=$(wc -l <<<"$keys")
+i=0
+while read -r digit x y; do
+  case $((i % 3)) in
+    0) key=$digit ;;
+    1) key=${pad[$digit]} ;;
+    2) key=${arrow[$digit]} ;;
+  esac
+  i=$((i + 1))
+  press_key "$key"
+  if [ "$i" -eq "$count" ]; then break; fi
+  # The map dot of cell (x, y) is dot (67 + x, 32 - y).
+  if [ "$digit" = 8 ] || [ "$digit" = 2 ]; then
+    wait_screen 10 "^dot $((67 + x)),$((32 - y)) = 1$" "$((67 + x)),$((32 - y))" ||
+      fail "key $i ($key) did not take the player to $x,$y"
+  else
+    sleep 0.3
+  fi
+done <<<"$keys"
+wait_screen 10 '^row0: .{9}GOAL!' || fail "no GOAL! after the route"
+LC_ALL=C grep -qE '^row1: .{9}SCORE' "$shot.txt" || fail "no SCORE at the goal"
+[ -n "${GLIMTOR_SHOT_PNG:-}" ] && convert "xwd:$shot" -crop 1000x400+0+0 "$GLIMTOR_SHOT_PNG"
+
+close_and_expect_exit_0
+echo "PASS"
