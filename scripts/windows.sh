@@ -17,8 +17,8 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=$tests
 cmake --build build-windows -j"$jobs"
 if [ ! -f build-windows/morvex-glimtor.exe ]; then
-  echo "windows.sh: no program was built (see the warning of cmake above)" >&2
-  exit 0
+  echo "windows.sh: no program was built" >&2
+  exit 1
 fi
 (cd build-windows && cpack -G ZIP)
 
@@ -28,10 +28,5 @@ if [ "$tests" = ON ]; then
   # Cases that set up their files with symbolic links, FIFOs or /proc, which
   # the Windows C++ library cannot make: they stay with the Linux run.
   posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'
-  posix_only+='|^Zoom\.|/Zoom\.'
-  # This case reads a capture's end right after its last row, which the
-  # capture thread marks a moment later: under Wine's scheduling it can look
-  # in between. It runs in the Linux suites.
-  posix_only+='|^Capture\.RunningCaptureRefusesANewDelayAndASecondLoadReplacesIt$'
   (cd build-windows && ctest --output-on-failure -j"$jobs" --timeout 300 -E "$posix_only")
 fi

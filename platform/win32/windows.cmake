@@ -30,17 +30,6 @@ add_custom_target(glimtor_assets ALL
 add_dependencies(host glimtor_assets)
 target_include_directories(host PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
-# Until the core decodes BMP and GIF pictures itself, the seam still asks
-# every backend for those decoders, which this one does not have: then only
-# the backend is compiled, and there is no program, ZIP or test yet.
-file(READ ${CMAKE_SOURCE_DIR}/platform/platform.h glimtor_seam)
-if(glimtor_seam MATCHES "DecodeBmp")
-  message(WARNING "platform/platform.h still declares DecodeBmp: the Windows program needs the "
-                  "core's own BMP and GIF decoders; only the Win32 backend is compiled.")
-  add_subdirectory(platform/win32)
-  return()
-endif()
-
 # The headless backend (for the tests) decodes JPEG with stb_image, a header
 # that is the same for every target: found where Debian puts it.
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/stb_jpeg/CMakeLists.txt)

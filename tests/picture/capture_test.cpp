@@ -1,7 +1,9 @@
 // Pixel capture on the slot's own thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "picture/picture.h"
 #include "tests/support/fixtures.h"
@@ -53,7 +55,14 @@ TEST(Capture, RunningCaptureRefusesANewDelayAndASecondLoadReplacesIt) {
   ASSERT_EQ(slot.LoadFromFile("small.g_"), 1);  // stops the first capture at its next row
   WaitForCapture(slot);
   EXPECT_EQ(slot.pixels, host::Pixels(4, 0x00020000));
-  EXPECT_EQ(slot.SetCaptureDelay(-1), 1);
+  // The capture marks itself ended a moment after its pixels are done; from
+  // then on a new delay is accepted.
+  bool accepted = false;
+  for (int tries = 0; tries < 10000 && !accepted; ++tries) {
+    accepted = slot.SetCaptureDelay(-1) == 1;
+    if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(accepted);
 }
 
 TEST(Capture, FailedSecondLoadKeepsTheFirstCapture) {

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class ZoomedGame {
  public:
   ZoomedGame(const std::string* settings, platform::Size screen) {
-    fs::create_directory_symlink(res_, "res");
+    fs::copy(res_, "res", fs::copy_options::recursive);
     if (settings) std::ofstream("MORVEX_GLIMTOR_ini.txt", std::ios::binary) << *settings;
     headless::Options options;
     options.screenWidth = screen.width;
