@@ -75,3 +75,10 @@ echo
 # ---- The page in a browser (bench/web.sh): its own details and table.
 echo
 bench/web.sh
+
+# ---- The Windows program under Wine (tests/win32/start_bench.sh): start to
+# title against a minimal Win32 program of ours, and the peak working set.
+echo
+echo "The Windows program under Wine (a few minutes)..."
+JOBS=$jobs scripts/windows.sh test >/dev/null
+taskset -c 0,1 tests/xvfb/with-x.sh tests/win32/start_bench.sh build-windows
