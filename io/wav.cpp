@@ -251,4 +251,19 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
   return ok && ParseWav(bytes.data(), bytes.size(), out);
 }
 
+WavSound DefaultBeep() {
+  constexpr int rate = 44100;
+  constexpr int length = rate * DefaultBeepMs / 1000;
+  constexpr int ramp = rate / 400;
+  WavSound sound;
+  sound.rate = rate;
+  sound.channels = 1;
+  sound.samples.resize(length);
+  for (int i = 0; i < length; ++i) {
+    const int level = 6000 * std::min({i, length - 1 - i, ramp}) / ramp;
+    sound.samples[i] = std::int16_t((i * 880 * 2 / rate) % 2 ? -level : level);
+  }
+  return sound;
+}
+
 }  // namespace io

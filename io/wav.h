@@ -46,4 +46,11 @@ bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out);
 // anything ParseWav refuses.
 bool ReadWavFile(const std::string& path, WavSound& out);
 
+// The beep that every backend plays for a sound file that cannot be played
+// (the game's own, since not every system has a default sound): 880 Hz for
+// DefaultBeepMs, square, with short ramps so that it does not click; 44100
+// frames a second, one channel.
+constexpr int DefaultBeepMs = 100;
+WavSound DefaultBeep();
+
 }  // namespace io

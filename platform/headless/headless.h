@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/pixels.h"
+#include "io/wav.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -130,6 +131,6 @@ void OnYield(void (*hook)());
 
 // The length in milliseconds of the default beep played for a file that
 // cannot be played.
-constexpr int DefaultBeepMs = 100;
+constexpr int DefaultBeepMs = io::DefaultBeepMs;
 
 }  // namespace headless

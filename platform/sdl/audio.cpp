@@ -32,20 +32,6 @@ struct Device {
 };
 Device device;
 
-// Our own beep for sounds that cannot be played: 880 Hz, 100 ms, square
-// with short ramps so that it does not click.
-constexpr int kDefaultBeepMs = 100;
-std::vector<std::int16_t> DefaultBeep() {
-  constexpr int length = kRate * kDefaultBeepMs / 1000;
-  constexpr int ramp = kRate / 400;
-  std::vector<std::int16_t> samples(length);
-  for (int i = 0; i < length; ++i) {
-    const int level = 6000 * std::min({i, length - 1 - i, ramp}) / ramp;
-    samples[i] = std::int16_t((i * 880 * 2 / kRate) % 2 ? -level : level);
-  }
-  return samples;
-}
-
 // Mixes the sound down to one channel and converts it to the device's rate.
 bool ToDevice(const io::WavSound& sound, std::vector<std::int16_t>& samples) {
   const std::size_t frames = std::size_t(sound.Frames());
@@ -111,7 +97,7 @@ void PlayWavFile(const std::string& path) {
   if (!OpenDevice()) {
     // No device: keep the game's pace all the same, for as long as the file
     // or the default beep would have sounded.
-    const std::int64_t ms = readable ? sound.LengthMs() : kDefaultBeepMs;
+    const std::int64_t ms = readable ? sound.LengthMs() : io::DefaultBeepMs;
     std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
     return;
   }
@@ -119,8 +105,8 @@ void PlayWavFile(const std::string& path) {
   // a frame.
   std::chrono::milliseconds length{sound.LengthMs()};
   if (!readable || !ToDevice(sound, samples)) {
-    samples = DefaultBeep();
-    length = std::chrono::milliseconds(kDefaultBeepMs);
+    ToDevice(io::DefaultBeep(), samples);
+    length = std::chrono::milliseconds(io::DefaultBeepMs);
   }
   if (samples.empty() || SDL_QueueAudio(device.id, samples.data(),
                                         Uint32(samples.size() * sizeof(std::int16_t))) != 0) {

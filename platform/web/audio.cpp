@@ -27,21 +27,6 @@ std::condition_variable beepChanged;
 int lastEnded = 0;    // guarded by beepLock: the id of the last beep heard to its end
 int lastStarted = 0;  // game thread only
 
-// Our own short beep, for a file that cannot be played: 100 ms of a soft
-// 880 Hz tone.
-io::WavSound DefaultBeep() {
-  io::WavSound sound;
-  sound.rate = 22050;
-  sound.channels = 1;
-  const int frames = sound.rate / 10;
-  sound.samples.resize(frames);
-  for (int i = 0; i < frames; ++i) {
-    const double phase = 2.0 * 3.14159265358979323846 * 880.0 * i / sound.rate;
-    sound.samples[i] = static_cast<std::int16_t>(std::lround(6000.0 * std::sin(phase)));
-  }
-  return sound;
-}
-
 enum class Outcome { Heard, Silent, Unplayable };
 
 // Plays `sound` and returns when it has ended. While the page may not play
@@ -76,11 +61,11 @@ Outcome Play(const io::WavSound& sound) {
 void PlayWavFile(const std::string& path) {
   io::WavSound sound;
   const bool readable = io::ReadWavFile(path, sound) && sound.Frames() > 0;
-  if (!readable) sound = DefaultBeep();
+  if (!readable) sound = io::DefaultBeep();
   if (Play(sound) != Outcome::Unplayable) return;
   // A file that the page could not take gets our beep; should even that
   // fail, the game pauses for as long as the sound lasts.
-  if (readable && Play(DefaultBeep()) != Outcome::Unplayable) return;
+  if (readable && Play(io::DefaultBeep()) != Outcome::Unplayable) return;
   SleepMs(int(sound.LengthMs()));
 }
 

@@ -27,23 +27,6 @@ bool KeyIsDown(int key) {
 
 namespace {
 
-// The beep for a sound that cannot be played, as on every backend: 880 Hz for
-// 100 ms, square, with short ramps so that it does not click.
-io::WavSound DefaultBeep() {
-  constexpr int rate = 44100;
-  constexpr int length = rate / 10;
-  constexpr int ramp = rate / 400;
-  io::WavSound sound;
-  sound.rate = rate;
-  sound.channels = 1;
-  sound.samples.resize(length);
-  for (int i = 0; i < length; ++i) {
-    const int level = 6000 * std::min({i, length - 1 - i, ramp}) / ramp;
-    sound.samples[i] = std::int16_t((i * 880 * 2 / rate) % 2 ? -level : level);
-  }
-  return sound;
-}
-
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(std::uint8_t(value));
   out.push_back(std::uint8_t(value >> 8));
@@ -95,7 +78,7 @@ void PlayWavFile(const std::string& path) {
   // formats, a long sound cut short), and what it decoded is played from
   // memory, so the system never parses an outside file.
   io::WavSound sound;
-  if (!io::ReadWavFile(path, sound) || sound.Frames() == 0) sound = DefaultBeep();
+  if (!io::ReadWavFile(path, sound) || sound.Frames() == 0) sound = io::DefaultBeep();
   const auto length = std::chrono::milliseconds(sound.LengthMs());
   const auto start = std::chrono::steady_clock::now();
 

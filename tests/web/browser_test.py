@@ -423,7 +423,7 @@ Object.defineProperty(window, 'Module', {configurable: true, get: function() {},
 
 
 def test_broken_sounds(ctx):
-    """Broken sound files play the backend's own short beep; the game goes on."""
+    """Broken sound files play the game's own short beep; the game goes on."""
     page = ctx.page(autoplay=True)
     page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': BROKEN_SOUNDS})
     page.open(ctx.url + '?settings=0,1')
@@ -435,7 +435,7 @@ def test_broken_sounds(ctx):
     page.wait_screen('no view after the right arrow',
                      lambda s: s['view0'] == '135 254 254 254 254 254 135 135')
     beep = page.js('return window.glimtor.beeps[window.glimtor.beeps.length - 1]')
-    check(beep['heard'] and beep['rate'] == 22050 and beep['frames'] == 2205,
+    check(beep['heard'] and beep['rate'] == 44100 and beep['frames'] == 4410,
           'not the default beep: %r' % beep)
 
 
