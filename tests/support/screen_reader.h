@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,7 @@ inline const host::Bitmap* Glyph(int code) {
   return picture::PictureTable ? picture::PictureTable[code].bitmap : nullptr;
 }
 
-inline bool BlockEquals(const host::Bitmap& shown, int left, int top,
-                        const host::Bitmap& glyph) {
+inline bool BlockEquals(const host::Bitmap& shown, int left, int top, const host::Bitmap& glyph) {
   if (left < 0 || top < 0 || left + glyph.width > shown.width ||
       top + glyph.height > shown.height) {
     return false;
@@ -77,6 +77,37 @@ inline int ReadDot(const host::Bitmap& shown, int x, int y) {
     if (g != nullptr && BlockEquals(shown, left, top, *g)) return lit;
   }
   return -1;
+}
+
+// For the tools that read a screenshot: the glyph slots 0 to 255 loaded from
+// res/chr in the current folder, without a window.
+inline void LoadGlyphPictures() {
+  picture::ConstructPictureTable();
+  for (int code = 0; code < 256; ++code) {
+    char name[] = "res\\chr\\c000.g_";
+    name[9] = char('0' + code / 100);
+    name[10] = char('0' + code / 10 % 10);
+    name[11] = char('0' + code % 10);
+    picture::PictureTable[code].LoadFromFile(name);
+  }
+}
+
+// Prints what `shown` shows, as the screenshot tools report it: the four
+// text rows ('?' for a cell with no glyph), the view area as codes, then
+// "dot X,Y = 1|0|-1" for each "X,Y" of `dots`.
+inline void PrintScreen(const host::Bitmap& shown, char** dots, int dotCount) {
+  for (int row = 0; row < 4; ++row) std::printf("row%d: %s\n", row, ReadRow(shown, row).c_str());
+  for (int row = 0; row < 4; ++row) {
+    std::printf("view%d:", row);
+    for (const int code : ReadCodes(shown, row, 0, 7)) std::printf(" %d", code);
+    std::printf("\n");
+  }
+  for (int i = 0; i < dotCount; ++i) {
+    int x = 0, y = 0;
+    if (std::sscanf(dots[i], "%d,%d", &x, &y) == 2) {
+      std::printf("dot %d,%d = %d\n", x, y, ReadDot(shown, x, y));
+    }
+  }
 }
 
 }  // namespace screen_reader

@@ -67,32 +67,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s CANVAS.ppm [X,Y ...] | --route STAGE\n", argv[0]);
     return 2;
   }
-  picture::ConstructPictureTable();
-  for (int code = 0; code < 256; ++code) {
-    char name[] = "res\\chr\\c000.g_";
-    name[9] = char('0' + code / 100);
-    name[10] = char('0' + code / 10 % 10);
-    name[11] = char('0' + code % 10);
-    picture::PictureTable[code].LoadFromFile(name);
-  }
+  screen_reader::LoadGlyphPictures();
   Shown shown;
   if (!ReadPpm(argv[1], shown)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  for (int row = 0; row < 4; ++row) {
-    std::printf("row%d: %s\n", row, screen_reader::ReadRow(shown, row).c_str());
-  }
-  for (int row = 0; row < 4; ++row) {
-    std::printf("view%d:", row);
-    for (const int code : screen_reader::ReadCodes(shown, row, 0, 7)) std::printf(" %d", code);
-    std::printf("\n");
-  }
-  for (int i = 2; i < argc; ++i) {
-    int x = 0, y = 0;
-    if (std::sscanf(argv[i], "%d,%d", &x, &y) == 2) {
-      std::printf("dot %d,%d = %d\n", x, y, screen_reader::ReadDot(shown, x, y));
-    }
-  }
+  screen_reader::PrintScreen(shown, argv + 2, argc - 2);
   return 0;
 }

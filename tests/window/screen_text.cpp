@@ -80,17 +80,10 @@ bool ReadXwd(const char* path, int x0, int y0, int zoom, host::Bitmap& out) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s SHOT.xwd CLIENT_X CLIENT_Y [X,Y ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SHOT.xwd CLIENT_X CLIENT_Y [zoom=N] [X,Y ...]\n", argv[0]);
     return 2;
   }
-  picture::ConstructPictureTable();
-  for (int code = 0; code < 256; ++code) {
-    char name[] = "res\\chr\\c000.g_";
-    name[9] = char('0' + code / 100);
-    name[10] = char('0' + code / 10 % 10);
-    name[11] = char('0' + code % 10);
-    picture::PictureTable[code].LoadFromFile(name);
-  }
+  screen_reader::LoadGlyphPictures();
   int zoom = 1;
   int firstDot = 4;
   if (argc > 4 && std::sscanf(argv[4], "zoom=%d", &zoom) == 1) ++firstDot;
@@ -100,19 +93,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  for (int row = 0; row < 4; ++row) {
-    std::printf("row%d: %s\n", row, screen_reader::ReadRow(shown, row).c_str());
-  }
-  for (int row = 0; row < 4; ++row) {
-    std::printf("view%d:", row);
-    for (const int code : screen_reader::ReadCodes(shown, row, 0, 7)) std::printf(" %d", code);
-    std::printf("\n");
-  }
-  for (int i = firstDot; i < argc; ++i) {
-    int x = 0, y = 0;
-    if (std::sscanf(argv[i], "%d,%d", &x, &y) == 2) {
-      std::printf("dot %d,%d = %d\n", x, y, screen_reader::ReadDot(shown, x, y));
-    }
-  }
+  screen_reader::PrintScreen(shown, argv + firstDot, argc - firstDot);
   return 0;
 }
