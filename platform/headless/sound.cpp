@@ -1,9 +1,9 @@
-// The headless backend: sounds and message boxes, and the records of what
-// the program did that tests read (sounds, message boxes, sleeps, yields).
-#include "io/wav.h"
+// The headless backend: beeps, which take their length on the virtual clock,
+// and the record of them that tests read.
 #include "platform/headless/world.h"
+#include "platform/wav.h"
 
-namespace headless {
+namespace platform::headless {
 
 std::vector<Sound> Sounds() {
   World& w = TheWorld();
@@ -11,45 +11,15 @@ std::vector<Sound> Sounds() {
   return w.sounds;
 }
 
-std::vector<MessageBox> MessageBoxes() {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  return w.boxes;
-}
-
-std::vector<SleepRecord> Sleeps() {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  return w.sleeps;
-}
-
-std::int64_t YieldCount() {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  return w.yields;
-}
-
-void OnYield(void (*hook)()) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  w.yieldHook = hook;
-}
-
-}  // namespace headless
+}  // namespace platform::headless
 
 namespace platform {
 
 using headless::TheWorld;
 
-void ShowErrorBox(Window*, const char* caption, const char* text) {
-  headless::World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  w.boxes.push_back({caption, text});
-}
-
 void PlayWavFile(const std::string& path) {
-  io::WavSound sound;
-  const bool fromFile = io::ReadWavFile(path, sound);
+  WavSound sound;
+  const bool fromFile = ReadWavFile(path, sound);
   const std::int64_t length = fromFile ? sound.LengthMs() : headless::DefaultBeepMs;
   headless::World& w = TheWorld();
   std::unique_lock<std::mutex> lock(w.m);
