@@ -353,4 +353,8 @@ bool KeyIsDown(int key) {
   return key >= 0 && key < int(keyTable.size()) && keyTable[key].load(std::memory_order_relaxed);
 }
 
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() { return {}; }
+
 }  // namespace platform

@@ -307,4 +307,8 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
   SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
 }
 
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() { return {}; }
+
 }  // namespace platform
