@@ -98,6 +98,11 @@ void WindowThread() {
       case platform::EventKind::KeyDown:
       case platform::EventKind::KeyUp:
       case platform::EventKind::FocusLost:
+      case platform::EventKind::PointerDown:
+      case platform::EventKind::PointerMove:
+      case platform::EventKind::PointerUp:
+      case platform::EventKind::PointerCancel:
+      case platform::EventKind::Resized:
         // The keyboard is polled by the game, never read from events.
         break;
     }

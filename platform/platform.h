@@ -50,6 +50,7 @@ struct PixelBlock {
 // Virtual-key codes of the keys the game polls.
 enum : int {
   KeyEnter = 13,
+  KeyEscape = 27,
   KeyLeft = 37,
   KeyUp = 38,
   KeyRight = 39,
@@ -57,6 +58,7 @@ enum : int {
   KeyDigit0 = 48,  // 48..57: digits 0..9 of the main keyboard
   KeyA = 65,       // 65..90: letters A..Z
   KeyPad0 = 96,    // 96..105: digits 0..9 of the numeric pad
+  KeyF11 = 122,
 };
 
 // ---------------------------------------------------------------------------
@@ -120,12 +122,29 @@ enum class EventKind {
   KeyUp,      // `key` went up
   FocusLost,  // the window lost the keyboard focus; every key counts as up
   Wake,       // PostWake was called
+  // A pointer (a mouse button or a finger) went down on the client area,
+  // moved while down, went up, or was taken away by the system (cancelled).
+  // `pointer` tells the pointers down at the same time apart; (`x`, `y`) is
+  // where it is, in client pixels, and may lie outside the client area while
+  // the window has the pointer captured.
+  PointerDown,
+  PointerMove,
+  PointerUp,
+  PointerCancel,
+  // The client area changed size (fullscreen entered or left); `fullscreen`
+  // says which state the window is in now. A Paint of the whole client area
+  // follows.
+  Resized,
 };
 
 struct Event {
   EventKind kind = EventKind::Paint;
   Rect area;    // Paint: the part to paint (may reach past the client area)
   int key = 0;  // KeyDown, KeyUp: the virtual-key code
+  int pointer = 0;          // Pointer*: the pointer's id
+  int x = 0;                // Pointer*: where, in client pixels
+  int y = 0;
+  bool fullscreen = false;  // Resized: whether the window is fullscreen now
 };
 
 // Blocks until the next event of the window. Window thread.
@@ -152,6 +171,12 @@ void SetSmallIcon(Window* window, const PixelBlock& icon);
 void SetFixedFrame(Window* window);
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom);
 
+// With `on`, makes the window a borderless window covering the whole monitor
+// it is on; without, gives back the window exactly as it was before (size,
+// place, frame). The backend answers with Resized and a Paint of the whole
+// client area. Window thread.
+void SetFullscreen(Window* window, bool on);
+
 // Shows a modal message box with an error icon and an OK button, owned by
 // `owner` (may be null), and returns when it is dismissed. `caption` and
 // `text` are UTF-8. Any thread.
@@ -176,6 +201,25 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
 // only while the game's window has the keyboard focus; every key counts as
 // up while it has not. Any thread; consumes nothing.
 bool KeyIsDown(int key);
+
+// The gamepads' buttons and left stick, all pads merged: a button counts as
+// down while it is down on any pad. Stick axes run -32768..32767, y growing
+// downward; 0 is centred.
+struct GamepadState {
+  bool up = false;  // the D-pad
+  bool down = false;
+  bool left = false;
+  bool right = false;
+  bool a = false;  // the lowest face button
+  bool start = false;
+  int stickX = 0;
+  int stickY = 0;
+};
+
+// The gamepads now: a snapshot the backend keeps, cheap to read. Everything
+// released and centred while the game's window lacks the focus, and when
+// there is no pad. Any thread.
+GamepadState ReadGamepads();
 
 // Plays the WAV file at `path` (a native path) and returns when it has been
 // heard to its end. A file that cannot be played plays a short default beep

@@ -358,4 +358,8 @@ bool KeyIsDown(int key) {
          sdl::keyTable[key].load(std::memory_order_relaxed);
 }
 
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() { return {}; }
+
 }  // namespace platform

@@ -249,6 +249,10 @@ bool KeyIsDown(int key) {
   return web::keyDown[key].load(std::memory_order_acquire);
 }
 
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() { return {}; }
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------

@@ -351,4 +351,8 @@ bool KeyIsDown(int key) {
   return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() { return {}; }
+
 }  // namespace platform

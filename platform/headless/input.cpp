@@ -1,0 +1,10 @@
+// The headless backend: scripted pointers, gamepads and fullscreen.
+#include "platform/headless/world.h"
+
+namespace platform {
+
+void SetFullscreen(Window*, bool) {}
+
+GamepadState ReadGamepads() { return {}; }
+
+}  // namespace platform
