@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/host.h"
+#include "host/key_map.h"
 #include "host/present_observer.h"
 
 namespace host {
@@ -36,6 +37,42 @@ void ReleaseBackBuffer() {
   BackBuffer.released = true;
   BackBuffer.bitmap = {};
   BackBuffer.dirty = {};
+}
+
+// Asks the window for fullscreen (`on`) or back to the window it was.
+void AskFullscreen(platform::Window* window, bool on) {
+  if (on && !Fullscreen.on) {
+    // The 1x client picture is taken from the window as it is now.
+    Fullscreen.windowClient = platform::ClientSize(window);
+  }
+  Fullscreen.asked = on;
+  platform::SetFullscreen(window, on);
+}
+
+// F11 toggles fullscreen, Esc leaves it; the game never asks for either key.
+// Until the window has its size and zoom it stays as it is.
+void HandleFullscreenKey(platform::Window* window, int key) {
+  if (!WindowConfigured.load(std::memory_order_acquire)) return;
+  if (key == platform::KeyF11) {
+    AskFullscreen(window, !(Fullscreen.asked || Fullscreen.on));
+  } else if (key == platform::KeyEscape && (Fullscreen.asked || Fullscreen.on)) {
+    AskFullscreen(window, false);
+  }
+}
+
+// The client area changed size: fullscreen shows the 1x client picture at
+// the factor that fills it; a window shows the BackBuffer at its zoom again.
+void ClientResized(platform::Window* window, bool fullscreen) {
+  Fullscreen.on = fullscreen;
+  Fullscreen.asked = fullscreen;
+  if (fullscreen) {
+    const int zoom = std::max(WindowZoom.load(std::memory_order_relaxed), 1);
+    const platform::Size picture{Fullscreen.windowClient.width / zoom,
+                                 Fullscreen.windowClient.height / zoom};
+    Fullscreen.shown = FullscreenPresentation(picture, platform::ClientSize(window));
+  }
+  // What lay under a pointer has moved.
+  ReleasePointers();
 }
 
 }  // namespace
@@ -82,6 +119,8 @@ void WindowThread() {
     const platform::Event event = platform::WaitEvent(window);
     switch (event.kind) {
       case platform::EventKind::Paint:
+        if (!Fullscreen.on && !Fullscreen.asked)
+          Fullscreen.windowClient = platform::ClientSize(window);
         PaintFromBackBuffer(window, event.area);
         FirstPaintDone.store(true, std::memory_order_release);
         break;
@@ -96,14 +135,23 @@ void WindowThread() {
         platform::DestroyMainWindow(window);
         platform::EndProcess(0);
       case platform::EventKind::KeyDown:
+        // The game polls the keyboard and never reads key events; only the
+        // window's own keys are read here.
+        HandleFullscreenKey(window, event.key);
+        break;
       case platform::EventKind::KeyUp:
+        break;
       case platform::EventKind::FocusLost:
+        ReleasePointers();
+        break;
       case platform::EventKind::PointerDown:
       case platform::EventKind::PointerMove:
       case platform::EventKind::PointerUp:
       case platform::EventKind::PointerCancel:
+        HandlePointerEvent(event, CurrentPresentation(), platform::ClientSize(window));
+        break;
       case platform::EventKind::Resized:
-        // The keyboard is polled by the game, never read from events.
+        ClientResized(window, event.fullscreen);
         break;
     }
   }

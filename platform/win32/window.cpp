@@ -309,6 +309,8 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
 
 // No fullscreen and no gamepads yet.
 void SetFullscreen(Window*, bool) {}
-GamepadState ReadGamepads() { return {}; }
+GamepadState ReadGamepads() {
+  return {};
+}
 
 }  // namespace platform
