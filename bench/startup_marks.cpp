@@ -91,8 +91,8 @@ platform::Window* __real__ZN8platform16CreateMainWindowEPKc(const char* caption)
 void __real__ZN8platform14ShowMainWindowEPNS_6WindowE(platform::Window* window);
 void __real__ZN7picture21ConstructPictureTableEv();
 int __real__ZN2io12ReadSettingsEv();
-void __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    const std::string& caption);
+void __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPFNS_14WindowSettingsEvE(
+    const std::string& caption, host::WindowSettings (*readSettings)());
 void __real__ZN6screen18LoadScreenPicturesEv();
 
 platform::Size __wrap__ZN8platform10ScreenSizeEv() {
@@ -125,9 +125,10 @@ int __wrap__ZN2io12ReadSettingsEv() {
   return preset;
 }
 
-void __wrap__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    const std::string& caption) {
-  __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(caption);
+void __wrap__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPFNS_14WindowSettingsEvE(
+    const std::string& caption, host::WindowSettings (*readSettings)()) {
+  __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPFNS_14WindowSettingsEvE(
+      caption, readSettings);
   Stamp(Configured);
 }
 

@@ -10,6 +10,16 @@
 
 namespace game {
 
+namespace {
+
+// The window's part of the settings file; reading it also sets io::SoundOn.
+host::WindowSettings ReadWindowSettings() {
+  const int preset = io::ReadSettings();
+  return {preset, io::ZoomAsked};
+}
+
+}  // namespace
+
 void MainSequence() {
   // Start the window thread and wait, without a time limit, for its first
   // paint: from then on the window and the BackBuffer exist.
@@ -20,7 +30,7 @@ void MainSequence() {
   } while (!host::FirstPaintDone.load(std::memory_order_acquire));
 
   picture::ConstructPictureTable();
-  host::ConfigureWindow("MORVEX GLIMTOR");
+  host::ConfigureWindow("MORVEX GLIMTOR", ReadWindowSettings);
   FillDataList();
   screen::LoadScreenPictures();
   // The device's keys under the pointer, on the device picture as drawn; with

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "host/host.h"
-#include "io/io.h"
 
 namespace host {
 
@@ -44,15 +43,16 @@ platform::Size PresetOuterSize(int windowPreset) {
   return {890, 359};
 }
 
-void ConfigureWindow(const numtext::Text& caption) {
+void ConfigureWindow(const numtext::Text& caption, WindowSettings (*readSettings)()) {
   platform::Window* window = PromptWindow;
   platform::SetCaption(window, caption.c_str());
   platform::SetSmallIcon(window, SmallIcon);
   platform::SetFixedFrame(window);
-  const platform::Size size = PresetOuterSize(io::ReadSettings());
+  const WindowSettings settings = readSettings != nullptr ? readSettings() : WindowSettings{};
+  const platform::Size size = PresetOuterSize(settings.windowPreset);
   // Only presenting scales: the window thread shows every pixel drawn from
   // here on as a block of zoom x zoom pixels.
-  const int zoom = FitZoom(io::ZoomAsked, size, Screen);
+  const int zoom = FitZoom(settings.zoomAsked, size, Screen);
   WindowZoom.store(zoom, std::memory_order_relaxed);
   platform::SetOuterGeometry(window, 0, 0, size.width, size.height, zoom);
   WindowConfigured.store(true, std::memory_order_release);

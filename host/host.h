@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <mutex>
 
-#include "host/pixels.h"
 #include "numtext/numtext.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace host {
+
+// The core keeps its pictures in the pixel buffers that the backends share.
+using platform::Bitmap;
+using platform::Pixels;
+using platform::ZeroedAllocator;
 
 // Set by the window thread at the end of every paint (release); the main
 // sequence clears it before starting the window thread and then waits for it
@@ -27,7 +32,7 @@ extern platform::Window* PromptWindow;
 // drawing into it, every copy out of it and its release happen under `lock`.
 struct BackBufferState {
   std::mutex lock;
-  host::Bitmap bitmap;
+  Bitmap bitmap;
   bool released = false;   // the window is gone; drawing does nothing
   platform::Rect dirty;    // drawn since the last present; width 0 when none
   bool drawnInto = false;  // anything drawn at all; until then it is all black
@@ -66,11 +71,19 @@ void StartWindowThread();
 // with exit code 0. Never returns.
 [[noreturn]] void WindowThread();
 
+// What the settings file chooses for the window: the preset (1 the large
+// window, else the small one) and the zoom asked for.
+struct WindowSettings {
+  int windowPreset = 0;
+  int zoomAsked = 1;
+};
+
 // Gives the window the game's caption, its small icon, a fixed frame and the
-// size that the settings file chooses, at the top-left corner of the screen.
-// Reads the settings file on the way (so SoundOn is final afterwards). Called
-// once by the main sequence after the first paint.
-void ConfigureWindow(const numtext::Text& caption);
+// size that the settings choose, at the top-left corner of the screen. The
+// settings are read on the way, by `readSettings`, after the frame is fixed
+// and before the size is set. Called once by the main sequence after the
+// first paint.
+void ConfigureWindow(const numtext::Text& caption, WindowSettings (*readSettings)());
 
 // Outer window sizes (frame and caption included) of the two presets.
 platform::Size PresetOuterSize(int windowPreset);

@@ -37,7 +37,7 @@ extern std::uint8_t SoundOn;
 // kind) and returns when it has ended; with sound off, sleeps 120 ms.
 void Beep(std::uint8_t kind);
 
-// ---- Settings file "MORVEX_GLIMTOR_ini.txt" (called once by ConfigureWindow).
+// ---- Settings file "MORVEX_GLIMTOR_ini.txt" (read once, by the main sequence).
 
 // The zoom the settings file asks for (its third field): 1 at start, set once
 // by ReadSettings; 1 when the field is missing or asks for less than 2.

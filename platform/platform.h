@@ -8,11 +8,14 @@
 // these functions. Nothing outside platform/<backend>/ includes SDL or
 // operating-system headers.
 //
-// What is portable lives in the core, and backends use it: pictures are
-// decoded and their sizes capped in picture/, WAV files are read in io/
-// (io/wav.h), the clipping, black fill and scaling of a present are done by
-// host/ before Present is called, and host/call_queue.h carries calls from
-// any thread over to the window thread for backends that need it.
+// What the backends share sits beside this header, in platform/ itself, and
+// includes nothing of the core: the pixel buffers (platform/pixels.h), the WAV
+// reader with its limits and the default beep (platform/wav.h), and the queue
+// that carries calls from any thread over to the window thread
+// (platform/call_queue.h). What is portable beyond that lives in the core:
+// pictures are decoded and their sizes capped in picture/, and the clipping,
+// black fill and scaling of a present are done by host/ before Present is
+// called.
 #pragma once
 
 #include <cstddef>
@@ -88,7 +91,7 @@ std::string NativePath(const char* gamePath);
 // The window. There is one top-level window; the window thread creates it,
 // waits for its events and presents onto it. The calls marked "any thread"
 // may also be made from the game thread: the backend carries them out on the
-// window thread (host/call_queue.h helps), so the window thread must be
+// window thread (platform/call_queue.h helps), so the window thread must be
 // running its event loop.
 
 struct Window;
@@ -220,7 +223,7 @@ GamepadState ReadGamepads();
 // Plays the WAV file at `path` (a native path) and returns when it has been
 // heard to its end. A file that cannot be played plays a short default beep
 // instead; with no audio device at all the call sleeps for the sound's
-// length (io::ReadWavFile tells it). Game thread.
+// length (ReadWavFile, platform/wav.h, tells it). Game thread.
 void PlayWavFile(const std::string& path);
 
 }  // namespace platform

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "host/pixels.h"
-#include "io/wav.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 
-namespace headless {
+namespace platform::headless {
 
 struct Options {
   int screenWidth = 1920;
@@ -85,7 +85,7 @@ bool Ended();
 int ExitCode();
 
 // What the window shows now, as presented: the client area.
-host::Bitmap WindowPixels();
+Bitmap WindowPixels();
 // The window's state as the program set it.
 struct WindowState {
   bool created = false;
@@ -93,7 +93,7 @@ struct WindowState {
   std::string caption;
   bool fixedFrame = false;
   bool hasSmallIcon = false;
-  host::Bitmap smallIcon;
+  Bitmap smallIcon;
   platform::Rect outer;  // frame included; the headless window has no frame
   int paints = 0;        // Paint events delivered so far
   int presents = 0;      // Present calls so far
@@ -133,6 +133,9 @@ void OnYield(void (*hook)());
 
 // The length in milliseconds of the default beep played for a file that
 // cannot be played.
-constexpr int DefaultBeepMs = io::DefaultBeepMs;
+constexpr int DefaultBeepMs = platform::DefaultBeepMs;
 
-}  // namespace headless
+}  // namespace platform::headless
+
+// Tests name the controls headless::Start, headless::TapKey, ...
+namespace headless = platform::headless;

@@ -1,10 +1,19 @@
-// The headless backend: the in-memory window and the keys, and the test's
-// hands on them.
+// The headless backend: the in-memory window, the keys and the message boxes,
+// and the test's hands on them.
 #include <algorithm>
 
 #include "platform/headless/world.h"
 
-namespace headless {
+// The one window; what it shows and how the program set it up is World's.
+struct platform::Window {};
+
+namespace platform::headless {
+
+namespace {
+
+platform::Window theWindow;
+
+}  // namespace
 
 namespace {
 
@@ -77,7 +86,14 @@ WindowState Window() {
   std::lock_guard<std::mutex> lock(w.m);
   return w.window;
 }
-}  // namespace headless
+
+std::vector<MessageBox> MessageBoxes() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.boxes;
+}
+
+}  // namespace platform::headless
 
 namespace platform {
 
@@ -96,7 +112,7 @@ Window* CreateMainWindow(const char* caption) {
   w.window.caption = caption;
   w.window.outer = w.options.defaultWindow;
   headless::Resize(w.client, w.window.outer.width, w.window.outer.height, 0);
-  return &w.handle;
+  return &headless::theWindow;
 }
 
 void ShowMainWindow(Window*) {
@@ -168,7 +184,7 @@ void Present(Window*, int x, int y, const PixelBlock& block) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   ++w.window.presents;
-  host::Bitmap& c = w.client;
+  Bitmap& c = w.client;
   // The core hands over blocks inside the client area; one that is not (the
   // window was resized meanwhile) is cut to it.
   const int right = std::min(c.width, x + block.width);
@@ -190,7 +206,7 @@ void SetSmallIcon(Window*, const PixelBlock& icon) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.hasSmallIcon = true;
-  host::Bitmap& to = w.window.smallIcon;
+  Bitmap& to = w.window.smallIcon;
   to.width = icon.width;
   to.height = icon.height;
   to.pixels.assign(std::size_t(icon.width) * std::size_t(icon.height), 0u);
@@ -229,6 +245,12 @@ bool KeyIsDown(int key) {
     return true;
   }
   return w.down[std::size_t(key)];
+}
+
+void ShowErrorBox(Window*, const char* caption, const char* text) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.boxes.push_back({caption, text});
 }
 
 }  // namespace platform

@@ -35,7 +35,7 @@ namespace platform {
 
 namespace sdl {
 
-host::CallQueue WindowCalls;
+CallQueue WindowCalls;
 
 namespace {
 // The window thread's procedure, once the main sequence has handed it over.

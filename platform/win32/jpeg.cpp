@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
@@ -46,10 +46,14 @@ bool CopyPixels(HBITMAP bitmap, int width, int height, std::uint32_t* out) {
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,
                 std::uint32_t* out) {
   if (bytes == nullptr || out == nullptr || size == 0 || size > std::size_t(LONG_MAX) ||
-      width <= 0 || height <= 0 || !ComReady()) {
+      width <= 0 || height <= 0 || !win32::ComReady()) {
     return false;
   }
   // The bytes in a global memory block, as a stream that frees the block when
@@ -79,7 +83,7 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
   OLE_HANDLE handle = 0;
   if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP &&
       SUCCEEDED(picture->get_Handle(&handle)) && handle != 0) {
-    ok = CopyPixels(reinterpret_cast<HBITMAP>(std::uintptr_t(handle)), width, height, out);
+    ok = win32::CopyPixels(reinterpret_cast<HBITMAP>(std::uintptr_t(handle)), width, height, out);
   }
   picture->Release();
   return ok;

@@ -1,14 +1,29 @@
 // The Win32 backend's window: class "PROMPT", its events, presenting pixels,
-// and the caption, small icon, fixed frame and outer geometry.
+// the caption, small icon, fixed frame and outer geometry, the message box,
+// the screen's size and the keys.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
-namespace platform {
+struct platform::Window {
+  HWND handle = nullptr;
+  std::deque<Event> events;
+  // A Wake message is on its way (PostWake merges calls while it is).
+  std::atomic<bool> wakePending{false};
+  HICON smallIcon = nullptr;
+  // The outer size that SetOuterGeometry fixed (0 before): the smallest and
+  // the largest the window may be made, whoever resizes it.
+  std::atomic<int> fixedWidth{0};
+  std::atomic<int> fixedHeight{0};
+};
+
+namespace platform::win32 {
 
 namespace {
 
@@ -158,23 +173,27 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 Window* CreateMainWindow(const char* caption) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.lpfnWndProc = win32::WindowProcedure;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   windowClass.hIconSm = LoadIconW(nullptr, IDI_WINLOGO);
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  windowClass.lpszClassName = ClassName;
+  windowClass.lpszClassName = win32::ClassName;
   if (RegisterClassExW(&windowClass) == 0) return nullptr;
 
   auto* window = new (std::nothrow) Window;
   if (window == nullptr) return nullptr;
-  window->handle = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName, win32::Wide(caption).c_str(),
+  window->handle = CreateWindowExW(WS_EX_CLIENTEDGE, win32::ClassName, win32::Wide(caption).c_str(),
                                    WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                    CW_USEDEFAULT, nullptr, nullptr, instance, window);
   if (window->handle == nullptr) {
@@ -217,7 +236,7 @@ Event WaitEvent(Window* window) {
 
 void PostWake(Window* window) {
   if (window->wakePending.exchange(true)) return;
-  if (!PostMessageW(window->handle, WakeMessage, 0, 0)) window->wakePending.store(false);
+  if (!PostMessageW(window->handle, win32::WakeMessage, 0, 0)) window->wakePending.store(false);
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
@@ -294,7 +313,7 @@ void SetFixedFrame(Window* window) {
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
   if (zoom > 1) {
     // The client area at 1x, made `zoom` times larger, in the same frame.
-    const SIZE frame = FrameSize(window->handle);
+    const SIZE frame = win32::FrameSize(window->handle);
     width = zoom * std::max(0, width - int(frame.cx)) + int(frame.cx);
     height = zoom * std::max(0, height - int(frame.cy)) + int(frame.cy);
   }
@@ -305,6 +324,31 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
   // frame is drawn again with the window's style.
   SetWindowPos(window->handle, HWND_TOP, x, y, width, height, SWP_FRAMECHANGED);
   SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
+}
+
+void ShowErrorBox(Window* owner, const char* caption, const char* text) {
+  MessageBoxW(owner != nullptr ? owner->handle : nullptr, win32::Wide(text).c_str(),
+              win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+Size ScreenSize() {
+  // The work area of the primary monitor: the screen less the task bar.
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {0, 0};
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {0, 0};
+  return {width, height};
+}
+
+bool KeyIsDown(int key) {
+  if (key <= 0 || key > 0xFE) return false;
+  // Only while the game's window is the one the user types into: the
+  // asynchronous key state is the whole desktop's. Its "pressed since" bit
+  // is shared with every other program and is not looked at.
+  const HWND window = win32::MainWindow.load();
+  if (window == nullptr || GetForegroundWindow() != window) return false;
+  return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
 // No fullscreen and no gamepads yet.

@@ -33,7 +33,7 @@ struct Picture {
 
 Picture FromSurface(SDL_Surface* loaded) {
   Picture picture;
-  host::Bitmap decoded;
+  platform::Bitmap decoded;
   if (!fixtures::TakeSdlPixels(loaded, decoded)) return picture;
   picture.width = decoded.width;
   picture.height = decoded.height;

@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "io/wav.h"
+#include "platform/wav.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -209,15 +209,15 @@ const Good kGood[] = {
      {9, 8}},
     {"data_empty", Wav({}, {}), 8000, 1, {}},
     {"lowest_rate", Wav({.rate = 1}, Le16s({1})), 1, 1, {1}},
-    {"highest_rate", Wav({.rate = io::MaxWavRate}, Le16s({1})), io::MaxWavRate, 1, {1}},
+    {"highest_rate", Wav({.rate = platform::MaxWavRate}, Le16s({1})), platform::MaxWavRate, 1, {1}},
 };
 
 class GoodWav : public testing::TestWithParam<Good> {};
 
 TEST_P(GoodWav, Plays) {
   const Good& c = GetParam();
-  io::WavSound sound;
-  ASSERT_TRUE(io::ParseWav(c.file.data(), c.file.size(), sound));
+  platform::WavSound sound;
+  ASSERT_TRUE(platform::ParseWav(c.file.data(), c.file.size(), sound));
   EXPECT_EQ(sound.rate, c.rate);
   EXPECT_EQ(sound.channels, c.channels);
   EXPECT_EQ(sound.samples, c.samples);
@@ -261,7 +261,7 @@ const Bad kBad[] = {
     {"zero_channels", Wav(Channels(0), {})},
     {"nine_channels", Wav(Channels(9), Le16s({1, 2, 3, 4, 5, 6, 7, 8, 9}))},
     {"zero_rate", Wav({.rate = 0}, Le16s({1}))},
-    {"rate_too_high", Wav({.rate = io::MaxWavRate + 1}, Le16s({1}))},
+    {"rate_too_high", Wav({.rate = platform::MaxWavRate + 1}, Le16s({1}))},
     {"rate_past_int", Wav({.rate = 0x80000000u, .byteRate = 2}, Le16s({1}))},
     {"pcm12", Wav({.bits = 12, .blockAlign = 2}, Le16s({1}))},
     {"pcm0", Wav({.bits = 0, .blockAlign = 0}, Le16s({1}))},
@@ -292,11 +292,11 @@ class BadWav : public testing::TestWithParam<Bad> {};
 
 TEST_P(BadWav, IsRefusedAndLeavesNothing) {
   const Bad& c = GetParam();
-  io::WavSound sound;
+  platform::WavSound sound;
   sound.rate = 5;
   sound.channels = 1;
   sound.samples = {1, 2, 3};
-  EXPECT_FALSE(io::ParseWav(c.file.data(), c.file.size(), sound));
+  EXPECT_FALSE(platform::ParseWav(c.file.data(), c.file.size(), sound));
   EXPECT_EQ(sound.rate, 0);
   EXPECT_EQ(sound.channels, 0);
   EXPECT_TRUE(sound.samples.empty());
@@ -306,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(Wav, BadWav, testing::ValuesIn(kBad),
                          [](const testing::TestParamInfo<Bad>& info) { return info.param.name; });
 
 TEST(ParseWav, NoBytesAtAllIsRefused) {
-  io::WavSound sound;
-  EXPECT_FALSE(io::ParseWav(nullptr, 0, sound));
+  platform::WavSound sound;
+  EXPECT_FALSE(platform::ParseWav(nullptr, 0, sound));
 }
 
 // ---- Length.
@@ -319,10 +319,10 @@ TEST(WavLength, IsRoundedUpToTheMillisecond) {
     std::int64_t ms;
   } cases[] = {
       {8000, 0, 0},      {8000, 1, 1},      {8000, 8, 1}, {8000, 9, 2},
-      {44100, 3087, 70}, {44100, 3088, 71}, {1, 1, 1000}, {io::MaxWavRate, 1, 1},
+      {44100, 3087, 70}, {44100, 3088, 71}, {1, 1, 1000}, {platform::MaxWavRate, 1, 1},
   };
   for (const Case& c : cases) {
-    io::WavSound sound;
+    platform::WavSound sound;
     sound.rate = c.rate;
     sound.channels = 2;
     sound.samples.resize(c.frames * 2);
@@ -334,8 +334,8 @@ TEST(WavLength, ALongerSoundIsCutAt30Seconds) {
   // 31 s of 8-bit stereo at 1000 Hz, and one just at the limit.
   for (const int seconds : {31, 30}) {
     const Bytes file = Wav({.channels = 2, .rate = 1000, .bits = 8}, Bytes(seconds * 2000, 200));
-    io::WavSound sound;
-    ASSERT_TRUE(io::ParseWav(file.data(), file.size(), sound));
+    platform::WavSound sound;
+    ASSERT_TRUE(platform::ParseWav(file.data(), file.size(), sound));
     EXPECT_EQ(sound.Frames(), 30000);
     EXPECT_EQ(sound.LengthMs(), 30000);
     EXPECT_EQ(sound.samples.back(), (200 - 128) * 256);
@@ -353,8 +353,8 @@ TEST_F(WavFile, ARegularFileIsReadAndParsed) {
   fixtures::WriteFile("beep.wav", Wav({.rate = 22050}, Le16s({10, -10, 20})));
   fs::create_symlink("beep.wav", "link.wav");  // a link to a file is that file
   for (const char* path : {"beep.wav", "link.wav"}) {
-    io::WavSound sound;
-    ASSERT_TRUE(io::ReadWavFile(path, sound)) << path;
+    platform::WavSound sound;
+    ASSERT_TRUE(platform::ReadWavFile(path, sound)) << path;
     EXPECT_EQ(sound.rate, 22050);
     EXPECT_EQ(sound.samples, (Samples{10, -10, 20}));
   }
@@ -382,9 +382,9 @@ TEST_F(WavFile, EntriesThatAreNoReadableFileAreRefused) {
   });
   for (const char* path : {"missing.wav", "folder.wav", "dangling.wav", "loop.wav",
                            "unreadable.wav", "broken.wav", "pipe.wav", ""}) {
-    io::WavSound sound;
+    platform::WavSound sound;
     sound.rate = 5;
-    EXPECT_FALSE(io::ReadWavFile(path, sound)) << path;
+    EXPECT_FALSE(platform::ReadWavFile(path, sound)) << path;
     EXPECT_EQ(sound.rate, 0) << path;
   }
   done = true;
@@ -395,15 +395,15 @@ TEST_F(WavFile, OnlyFilesUpToTheSizeLimitAreRead) {
   // Sound data that fills the file up to the limit, and one byte more: 8-bit
   // mono at 8000 Hz, so the sound that plays is cut at 30 s.
   const Bytes head = Wav({.bits = 8}, {});
-  for (const std::int64_t size : {io::MaxWavFileBytes, io::MaxWavFileBytes + 1}) {
+  for (const std::int64_t size : {platform::MaxWavFileBytes, platform::MaxWavFileBytes + 1}) {
     Bytes file = head;
     const std::uint32_t dataBytes = std::uint32_t(size - std::int64_t(head.size()));
     for (int i = 0; i < 4; ++i) file[head.size() - 4 + i] = std::uint8_t(dataBytes >> (8 * i));
     file.resize(std::size_t(size), 128);
     fixtures::WriteFile("big.wav", file);
-    io::WavSound sound;
-    const bool read = io::ReadWavFile("big.wav", sound);
-    EXPECT_EQ(read, size <= io::MaxWavFileBytes) << size << " bytes";
+    platform::WavSound sound;
+    const bool read = platform::ReadWavFile("big.wav", sound);
+    EXPECT_EQ(read, size <= platform::MaxWavFileBytes) << size << " bytes";
     if (read) {
       EXPECT_EQ(sound.LengthMs(), 30000);
     }

@@ -1,4 +1,4 @@
-// The Win32 backend's keys and beeps.
+// The Win32 backend's beeps.
 #include "platform/win32/win32.h"  // windows.h, before mmsystem.h
 
 #include <mmsystem.h>
@@ -10,20 +10,10 @@
 #include <new>
 #include <vector>
 
-#include "io/wav.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 
-namespace platform {
-
-bool KeyIsDown(int key) {
-  if (key <= 0 || key > 0xFE) return false;
-  // Only while the game's window is the one the user types into: the
-  // asynchronous key state is the whole desktop's. Its "pressed since" bit
-  // is shared with every other program and is not looked at.
-  const HWND window = win32::MainWindow.load();
-  if (window == nullptr || GetForegroundWindow() != window) return false;
-  return (GetAsyncKeyState(key) & 0x8000) != 0;
-}
+namespace platform::win32 {
 
 namespace {
 
@@ -39,7 +29,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 // The sound as a WAV file in memory: 16-bit mono PCM at the sound's own rate
 // (several channels are mixed), the form every Windows sound driver plays.
-bool MonoWav(const io::WavSound& sound, std::vector<std::uint8_t>& out) {
+bool MonoWav(const WavSound& sound, std::vector<std::uint8_t>& out) {
   if (sound.rate <= 0 || sound.channels <= 0) return false;
   const std::size_t frames = sound.samples.size() / std::size_t(sound.channels);
   const std::uint32_t dataBytes = std::uint32_t(frames * 2);
@@ -73,17 +63,21 @@ bool MonoWav(const io::WavSound& sound, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 void PlayWavFile(const std::string& path) {
   // The file is read and checked by the game's own WAV reader (size cap,
   // formats, a long sound cut short), and what it decoded is played from
   // memory, so the system never parses an outside file.
-  io::WavSound sound;
-  if (!io::ReadWavFile(path, sound) || sound.Frames() == 0) sound = io::DefaultBeep();
+  WavSound sound;
+  if (!ReadWavFile(path, sound) || sound.Frames() == 0) sound = DefaultBeep();
   const auto length = std::chrono::milliseconds(sound.LengthMs());
   const auto start = std::chrono::steady_clock::now();
 
   std::vector<std::uint8_t> wav;
-  if (waveOutGetNumDevs() > 0 && MonoWav(sound, wav)) {
+  if (waveOutGetNumDevs() > 0 && win32::MonoWav(sound, wav)) {
     PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr,
                SND_MEMORY | SND_SYNC | SND_NODEFAULT);
   }

@@ -1,41 +1,29 @@
-// The browser backend: process, threads, the window in the page, the keyboard.
+// The browser backend: the window in the page, its events and the keyboard.
 //
-// The program is built with -pthread -sPROXY_TO_PTHREAD: main() and so
-// RunProgram run on a worker, which becomes the window thread; the main
-// sequence runs on a second worker. Neither ever blocks the page. Work on the
-// page (the canvas, the caption, the favicon, the dialog, the sound) runs on
-// the browser's main thread through the functions of page.h, and the page's
-// key, focus and close events come back through the glimtor_* functions
-// below, which only update the key table and queue an event.
-//
-// LIMITATIONS of this backend, against what the game expects of its host:
-// - The window is a canvas with a frame that the page draws. The outer size
-//   the game asks for is the canvas plus a nominal frame (FrameWidth x
-//   FrameHeight); the position on the screen is not the page's to choose.
-// - The screen's usable area is at least the large window: a page scrolls.
-// - Closing the tab ends the program with it; the close button of the page's
-//   frame asks the game to close, as a window's close button does.
+// The page's key, focus and close events come in through the glimtor_*
+// functions at the end of this file, which only update the key table and
+// queue an event, so the page never waits on the game.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "host/call_queue.h"
 #include "platform/platform.h"
 #include "platform/web/page.h"
+#include "platform/web/window_thread.h"
 
-namespace platform {
-
-struct Window {
+struct platform::Window {
   Size client;  // window thread only
 };
+
+namespace platform::web {
+
+CallQueue Calls;
 
 namespace {
 
@@ -46,10 +34,6 @@ constexpr int FrameHeight = 29;
 
 // The client area of a new window, before the game sizes it.
 constexpr Size DefaultClient{640, 400};
-
-host::CallQueue Calls;
-void (*windowProc)() = nullptr;  // guarded by windowProcLock
-std::mutex windowProcLock;
 
 // Events for the window thread, from the page and from PostWake.
 std::mutex eventLock;
@@ -91,63 +75,26 @@ void ResizeClient(Window* window, Size client) {
 // the next present.
 std::vector<std::uint32_t> presentBytes;  // window thread only
 
+// Error boxes, one at a time: `opened` counts the boxes asked for, `closed`
+// those dismissed.
+std::mutex boxLock;
+std::condition_variable boxChanged;
+unsigned opened = 0;  // guarded by boxLock
+unsigned closed = 0;  // guarded by boxLock
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Process and threads
-
-int RunProgram(void (*mainSequence)()) {
-  Calls.ClaimWindowThread();
-  Calls.SetWaker([] {
-    {
-      std::lock_guard<std::mutex> guard(eventLock);
-      callsPending = true;
-    }
-    eventChanged.notify_all();
-  });
-  std::thread(mainSequence).detach();
-  Calls.RunUntil([] {
-    std::lock_guard<std::mutex> guard(windowProcLock);
-    return windowProc != nullptr;
-  });
-  void (*proc)() = nullptr;
+void WakeForCalls() {
   {
-    std::lock_guard<std::mutex> guard(windowProcLock);
-    proc = windowProc;
+    std::lock_guard<std::mutex> guard(eventLock);
+    callsPending = true;
   }
-  proc();
-  return 0;
+  eventChanged.notify_all();
 }
 
-void StartWindowThread(void (*windowThread)()) {
-  {
-    std::lock_guard<std::mutex> guard(windowProcLock);
-    windowProc = windowThread;
-  }
-  Calls.Notify();
-}
+}  // namespace platform::web
 
-void SleepMs(int ms) {
-  if (ms <= 0) {
-    std::this_thread::yield();
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-}
-
-void EndProcess(int code) {
-  glimtor_page_end(code);
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-std::string NativePath(const char* gamePath) {
-  std::string path = gamePath ? gamePath : "";
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
-// ---------------------------------------------------------------------------
-// The window
+namespace platform {
 
 Size ScreenSize() {
   int size[2] = {0, 0};
@@ -156,26 +103,26 @@ Size ScreenSize() {
 }
 
 Window* CreateMainWindow(const char* caption) {
-  if (theWindow != nullptr) return nullptr;
-  if (!glimtor_page_create_window(caption ? caption : "", DefaultClient.width,
-                                  DefaultClient.height)) {
+  if (web::theWindow != nullptr) return nullptr;
+  if (!glimtor_page_create_window(caption ? caption : "", web::DefaultClient.width,
+                                  web::DefaultClient.height)) {
     return nullptr;
   }
-  theWindow = new Window;
-  theWindow->client = DefaultClient;
-  return theWindow;
+  web::theWindow = new Window;
+  web::theWindow->client = web::DefaultClient;
+  return web::theWindow;
 }
 
 void ShowMainWindow(Window* window) {
   if (window == nullptr) return;
   glimtor_page_show_window();
-  PushPaint(window->client);
+  web::PushPaint(window->client);
 }
 
 void DestroyMainWindow(Window* window) {
-  if (window == nullptr || window != theWindow) return;
+  if (window == nullptr || window != web::theWindow) return;
   glimtor_page_destroy_window();
-  theWindow = nullptr;
+  web::theWindow = nullptr;
   delete window;
 }
 
@@ -187,17 +134,18 @@ Event WaitEvent(Window*) {
   for (;;) {
     bool runCalls = false;
     {
-      std::unique_lock<std::mutex> lock(eventLock);
-      eventChanged.wait(lock, [] { return callsPending || wakePending || !events.empty(); });
-      if (callsPending) {
-        callsPending = false;
+      std::unique_lock<std::mutex> lock(web::eventLock);
+      web::eventChanged.wait(
+          lock, [] { return web::callsPending || web::wakePending || !web::events.empty(); });
+      if (web::callsPending) {
+        web::callsPending = false;
         runCalls = true;
-      } else if (!events.empty()) {
-        const Event event = events.front();
-        events.pop_front();
+      } else if (!web::events.empty()) {
+        const Event event = web::events.front();
+        web::events.pop_front();
         return event;
       } else {
-        wakePending = false;
+        web::wakePending = false;
         Event wake;
         wake.kind = EventKind::Wake;
         return wake;
@@ -205,17 +153,17 @@ Event WaitEvent(Window*) {
     }
     // Calls from other threads run here, on the window thread, with no lock
     // of ours held: they may wait for the page.
-    if (runCalls) Calls.RunQueued();
+    if (runCalls) web::Calls.RunQueued();
   }
 }
 
 void PostWake(Window*) {
   {
-    std::lock_guard<std::mutex> guard(eventLock);
-    if (wakePending) return;
-    wakePending = true;
+    std::lock_guard<std::mutex> guard(web::eventLock);
+    if (web::wakePending) return;
+    web::wakePending = true;
   }
-  eventChanged.notify_all();
+  web::eventChanged.notify_all();
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
@@ -223,8 +171,8 @@ void Present(Window* window, int x, int y, const PixelBlock& block) {
     return;
   }
   const std::size_t count = std::size_t(block.width) * std::size_t(block.height);
-  if (presentBytes.size() < count) presentBytes.resize(count);
-  std::uint32_t* out = presentBytes.data();
+  if (web::presentBytes.size() < count) web::presentBytes.resize(count);
+  std::uint32_t* out = web::presentBytes.data();
   for (int row = 0; row < block.height; ++row) {
     const std::uint32_t* in = block.pixels + std::size_t(row) * std::size_t(block.stride);
     for (int column = 0; column < block.width; ++column) {
@@ -235,13 +183,13 @@ void Present(Window* window, int x, int y, const PixelBlock& block) {
     }
   }
   glimtor_page_present(x, y, block.width, block.height,
-                       reinterpret_cast<const std::uint8_t*>(presentBytes.data()));
+                       reinterpret_cast<const std::uint8_t*>(web::presentBytes.data()));
 }
 
 void SetCaption(Window* window, const char* caption) {
   const std::string text = caption ? caption : "";
-  Calls.Post([window, text] {
-    if (window == theWindow) glimtor_page_set_caption(text.c_str());
+  web::Calls.Post([window, text] {
+    if (window == web::theWindow) glimtor_page_set_caption(text.c_str());
   });
 }
 
@@ -264,14 +212,14 @@ void SetSmallIcon(Window* window, const PixelBlock& icon) {
   }
   const int width = icon.width;
   const int height = icon.height;
-  Calls.Post([window, rgba = std::move(rgba), width, height] {
-    if (window == theWindow) glimtor_page_set_icon(rgba.data(), width, height);
+  web::Calls.Post([window, rgba = std::move(rgba), width, height] {
+    if (window == web::theWindow) glimtor_page_set_icon(rgba.data(), width, height);
   });
 }
 
 void SetFixedFrame(Window* window) {
-  Calls.Post([window] {
-    if (window == theWindow) glimtor_page_set_fixed_frame();
+  web::Calls.Post([window] {
+    if (window == web::theWindow) glimtor_page_set_fixed_frame();
   });
 }
 
@@ -279,37 +227,26 @@ void SetOuterGeometry(Window* window, int, int, int width, int height, int zoom)
   // The page places its frame itself; the size is the outer size less the
   // nominal frame, times the zoom.
   const int scale = std::clamp(zoom, 1, 16);
-  const Size client{std::clamp(width - FrameWidth, 1, 8192 / scale) * scale,
-                    std::clamp(height - FrameHeight, 1, 8192 / scale) * scale};
-  Calls.Post([window, client] {
-    if (window == theWindow) ResizeClient(window, client);
+  const Size client{std::clamp(width - web::FrameWidth, 1, 8192 / scale) * scale,
+                    std::clamp(height - web::FrameHeight, 1, 8192 / scale) * scale};
+  web::Calls.Post([window, client] {
+    if (window == web::theWindow) web::ResizeClient(window, client);
   });
 }
 
-namespace {
-
-// Error boxes, one at a time: `opened` counts the boxes asked for, `closed`
-// those dismissed.
-std::mutex boxLock;
-std::condition_variable boxChanged;
-unsigned opened = 0;  // guarded by boxLock
-unsigned closed = 0;  // guarded by boxLock
-
-}  // namespace
-
 void ShowErrorBox(Window*, const char* caption, const char* text) {
-  std::unique_lock<std::mutex> lock(boxLock);
-  boxChanged.wait(lock, [] { return closed == opened; });
-  const unsigned mine = ++opened;
+  std::unique_lock<std::mutex> lock(web::boxLock);
+  web::boxChanged.wait(lock, [] { return web::closed == web::opened; });
+  const unsigned mine = ++web::opened;
   lock.unlock();
   glimtor_page_open_error_box(caption ? caption : "", text ? text : "");
   lock.lock();
-  boxChanged.wait(lock, [mine] { return closed >= mine; });
+  web::boxChanged.wait(lock, [mine] { return web::closed >= mine; });
 }
 
 bool KeyIsDown(int key) {
   if (key < 0 || key > 255) return false;
-  return keyDown[key].load(std::memory_order_acquire);
+  return web::keyDown[key].load(std::memory_order_acquire);
 }
 
 // No fullscreen and no gamepads yet.
@@ -328,32 +265,32 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void glimtor_key(int key, int down) {
   if (key <= 0 || key > 255) return;
-  platform::keyDown[key].store(down != 0, std::memory_order_release);
+  platform::web::keyDown[key].store(down != 0, std::memory_order_release);
   platform::Event event;
   event.kind = down ? platform::EventKind::KeyDown : platform::EventKind::KeyUp;
   event.key = key;
-  platform::Push(event);
+  platform::web::Push(event);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimtor_focus_lost() {
-  for (auto& key : platform::keyDown) key.store(false, std::memory_order_release);
+  for (auto& key : platform::web::keyDown) key.store(false, std::memory_order_release);
   platform::Event event;
   event.kind = platform::EventKind::FocusLost;
-  platform::Push(event);
+  platform::web::Push(event);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimtor_error_box_closed() {
   {
-    std::lock_guard<std::mutex> guard(platform::boxLock);
-    ++platform::closed;
+    std::lock_guard<std::mutex> guard(platform::web::boxLock);
+    ++platform::web::closed;
   }
-  platform::boxChanged.notify_all();
+  platform::web::boxChanged.notify_all();
 }
 
 EMSCRIPTEN_KEEPALIVE void glimtor_close() {
   platform::Event event;
   event.kind = platform::EventKind::Close;
-  platform::Push(event);
+  platform::web::Push(event);
 }
 
 }  // extern "C"

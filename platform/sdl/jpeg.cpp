@@ -17,7 +17,7 @@
 #error "GLIMTOR_SDL2_IMAGE_FILE names the SDL2_image library to open (set by CMake)"
 #endif
 
-namespace platform {
+namespace platform::sdl {
 
 namespace {
 
@@ -71,13 +71,17 @@ bool CopyPixels(SDL_Surface* surface, int width, int height, std::uint32_t* out)
 
 }  // namespace
 
+}  // namespace platform::sdl
+
+namespace platform {
+
 bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,
                 std::uint32_t* out) {
   if (bytes == nullptr || out == nullptr || size < 2 || size > std::size_t(INT32_MAX) ||
       width <= 0 || height <= 0) {
     return false;
   }
-  const LoadJpeg load = JpegLoader();
+  const sdl::LoadJpeg load = sdl::JpegLoader();
   if (load == nullptr) return false;
   SDL_RWops* src = SDL_RWFromConstMem(bytes, int(size));
   if (src == nullptr) return false;
@@ -85,7 +89,7 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
   SDL_RWclose(src);
   if (surface == nullptr) return false;
   const bool ok =
-      surface->w == width && surface->h == height && CopyPixels(surface, width, height, out);
+      surface->w == width && surface->h == height && sdl::CopyPixels(surface, width, height, out);
   SDL_FreeSurface(surface);
   if (ok) {
     for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i)

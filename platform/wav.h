@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace io {
+namespace platform {
 
 // Sound files are outside input: no file larger than this is read, and a
 // longer sound is cut to MaxWavSeconds, so no file makes a backend's memory
@@ -53,4 +53,4 @@ bool ReadWavFile(const std::string& path, WavSound& out);
 constexpr int DefaultBeepMs = 100;
 WavSound DefaultBeep();
 
-}  // namespace io
+}  // namespace platform

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 // Memory for pixels that the system hands out already zero, so that a new
 // bitmap is black without a single write: a large block comes as untouched
@@ -59,4 +59,4 @@ struct Bitmap {
   Pixels pixels;
 };
 
-}  // namespace host
+}  // namespace platform

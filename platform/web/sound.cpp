@@ -1,6 +1,6 @@
 // Blocking beeps through the page's WebAudio context.
 //
-// The WAV file is read and checked by the core (io/wav.h); its samples go to
+// The WAV file is read and checked by the core (platform/wav.h); its samples go to
 // the page, which plays them as one buffer and reports when it has ended.
 // Browsers let a page play sound only after the player has pressed a key or
 // clicked: until then the context is not running and a beep is a silent
@@ -14,11 +14,11 @@
 #include <mutex>
 #include <thread>
 
-#include "io/wav.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 #include "platform/web/page.h"
 
-namespace platform {
+namespace platform::web {
 
 namespace {
 
@@ -32,7 +32,7 @@ enum class Outcome { Heard, Silent, Unplayable };
 // Plays `sound` and returns when it has ended. While the page may not play
 // sound the game pauses for the sound's length instead (Silent); a sound the
 // page cannot take plays nothing (Unplayable).
-Outcome Play(const io::WavSound& sound) {
+Outcome Play(const WavSound& sound) {
   const std::int64_t frames = sound.Frames();
   if (frames <= 0 || frames > 0x7FFFFFFF) return Outcome::Unplayable;
   const int id = ++lastStarted;
@@ -58,14 +58,18 @@ Outcome Play(const io::WavSound& sound) {
 
 }  // namespace
 
+}  // namespace platform::web
+
+namespace platform {
+
 void PlayWavFile(const std::string& path) {
-  io::WavSound sound;
-  const bool readable = io::ReadWavFile(path, sound) && sound.Frames() > 0;
-  if (!readable) sound = io::DefaultBeep();
-  if (Play(sound) != Outcome::Unplayable) return;
+  WavSound sound;
+  const bool readable = ReadWavFile(path, sound) && sound.Frames() > 0;
+  if (!readable) sound = DefaultBeep();
+  if (web::Play(sound) != web::Outcome::Unplayable) return;
   // A file that the page could not take gets our beep; should even that
   // fail, the game pauses for as long as the sound lasts.
-  if (readable && Play(io::DefaultBeep()) != Outcome::Unplayable) return;
+  if (readable && web::Play(DefaultBeep()) != web::Outcome::Unplayable) return;
   SleepMs(int(sound.LengthMs()));
 }
 
@@ -76,10 +80,10 @@ extern "C" {
 // From the page: the beep with `id` has been heard to its end.
 EMSCRIPTEN_KEEPALIVE void glimtor_beep_ended(int id) {
   {
-    std::lock_guard<std::mutex> guard(platform::beepLock);
-    if (id > platform::lastEnded) platform::lastEnded = id;
+    std::lock_guard<std::mutex> guard(platform::web::beepLock);
+    if (id > platform::web::lastEnded) platform::web::lastEnded = id;
   }
-  platform::beepChanged.notify_all();
+  platform::web::beepChanged.notify_all();
 }
 
 }  // extern "C"

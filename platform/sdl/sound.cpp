@@ -1,7 +1,7 @@
 // The SDL2 backend: blocking beeps from WAV files.
 //
 // One audio device, opened at the first beep and kept for the rest of the
-// run, plays 16-bit mono at 44100 Hz; every sound that io::ReadWavFile reads
+// run, plays 16-bit mono at 44100 Hz; every sound that platform/wav.h reads
 // is mixed down and converted to that. Only the game thread plays sounds.
 #include <SDL.h>
 
@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "io/wav.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 
-namespace platform {
+namespace platform::sdl {
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Device {
 Device device;
 
 // Mixes the sound down to one channel and converts it to the device's rate.
-bool ToDevice(const io::WavSound& sound, std::vector<std::int16_t>& samples) {
+bool ToDevice(const WavSound& sound, std::vector<std::int16_t>& samples) {
   const std::size_t frames = std::size_t(sound.Frames());
   const std::size_t channels = std::size_t(sound.channels);
   try {
@@ -89,42 +89,46 @@ bool OpenDevice() {
 
 }  // namespace
 
+}  // namespace platform::sdl
+
+namespace platform {
+
 void PlayWavFile(const std::string& path) {
-  const Clock::time_point start = Clock::now();
-  io::WavSound sound;
-  const bool readable = io::ReadWavFile(path, sound);
+  const sdl::Clock::time_point start = sdl::Clock::now();
+  WavSound sound;
+  const bool readable = ReadWavFile(path, sound);
   std::vector<std::int16_t> samples;
-  if (!OpenDevice()) {
+  if (!sdl::OpenDevice()) {
     // No device: keep the game's pace all the same, for as long as the file
     // or the default beep would have sounded.
-    const std::int64_t ms = readable ? sound.LengthMs() : io::DefaultBeepMs;
+    const std::int64_t ms = readable ? sound.LengthMs() : DefaultBeepMs;
     std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
     return;
   }
   // The wait is the file's length, which conversion may shorten by part of
   // a frame.
   std::chrono::milliseconds length{sound.LengthMs()};
-  if (!readable || !ToDevice(sound, samples)) {
-    ToDevice(io::DefaultBeep(), samples);
-    length = std::chrono::milliseconds(io::DefaultBeepMs);
+  if (!readable || !sdl::ToDevice(sound, samples)) {
+    sdl::ToDevice(DefaultBeep(), samples);
+    length = std::chrono::milliseconds(DefaultBeepMs);
   }
-  if (samples.empty() || SDL_QueueAudio(device.id, samples.data(),
+  if (samples.empty() || SDL_QueueAudio(sdl::device.id, samples.data(),
                                         Uint32(samples.size() * sizeof(std::int16_t))) != 0) {
     std::this_thread::sleep_until(start + length);
     return;
   }
   // The queue empties as the device takes the samples; a device that stalls
   // is given up on a second after the sound should have ended.
-  const Clock::time_point giveUp = start + length + std::chrono::seconds(1);
-  while (SDL_GetQueuedAudioSize(device.id) > 0) {
-    if (Clock::now() >= giveUp) {
-      SDL_ClearQueuedAudio(device.id);
+  const sdl::Clock::time_point giveUp = start + length + std::chrono::seconds(1);
+  while (SDL_GetQueuedAudioSize(sdl::device.id) > 0) {
+    if (sdl::Clock::now() >= giveUp) {
+      SDL_ClearQueuedAudio(sdl::device.id);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   // The last samples are still in the device's buffers.
-  std::this_thread::sleep_until(std::max(Clock::now() + device.buffered, start + length));
+  std::this_thread::sleep_until(std::max(sdl::Clock::now() + sdl::device.buffered, start + length));
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The window thread's call queue (see call_queue.h).
-#include "host/call_queue.h"
+#include "platform/call_queue.h"
 
-namespace host {
+namespace platform {
 
 void CallQueue::ClaimWindowThread() {
   std::lock_guard<std::mutex> guard(lock_);
@@ -81,4 +81,4 @@ void CallQueue::Notify() {
   changed_.notify_all();
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The headless backend: the platform layer without a display or a sound
 // device, for tests that play whole games in milliseconds.
 //
-// LIMITATIONS (what it does not do that the game expects of a platform):
+// LIMITATIONS of this backend, against what the game expects of its host:
 // - There is no screen: the window is a bitmap of its client area that the
 //   test reads. The window has no frame, so its outer size is its client size.
 // - Nothing is heard: a beep is recorded and takes its length on the virtual
@@ -9,16 +9,16 @@
 // - One program runs per process; after it has ended the game and window
 //   threads stop for good at their next call into the platform.
 //
-// This file: the shared state, the virtual clock, and the process and its
-// threads. window.cpp has the window and the keys, records.cpp what the
-// program leaves on record (sounds, message boxes, sleeps).
+// This file: the shared state, the virtual clock, the process and its threads,
+// and the record of sleeps; window.cpp has the window, the keys and the
+// message boxes, sound.cpp the beeps.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/headless/world.h"
 
-namespace headless {
+namespace platform::headless {
 
 // Made once and never destroyed, so that threads parked in it at the end of
 // the process never meet a destroyed lock.
@@ -199,7 +199,25 @@ int ExitCode() {
   return w.exitCode;
 }
 
-}  // namespace headless
+std::vector<SleepRecord> Sleeps() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.sleeps;
+}
+
+std::int64_t YieldCount() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.yields;
+}
+
+void OnYield(void (*hook)()) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.yieldHook = hook;
+}
+
+}  // namespace platform::headless
 
 // ---------------------------------------------------------------------------
 // The platform layer: process and threads.
@@ -266,7 +284,7 @@ void EndProcess(int code) {
 }
 
 std::string NativePath(const char* gamePath) {
-  std::string path(gamePath);
+  std::string path = gamePath ? gamePath : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace host {
+namespace platform {
 
 class CallQueue {
  public:
@@ -59,4 +59,4 @@ class CallQueue {
   std::thread::id windowThread_;
 };
 
-}  // namespace host
+}  // namespace platform

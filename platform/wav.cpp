@@ -1,7 +1,7 @@
 // WAV files: a RIFF container whose format chunk says how the samples of the
 // data chunk are stored. Every length in the file is checked against the
 // bytes that are really there before it is used.
-#include "io/wav.h"
+#include "platform/wav.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace io {
+namespace platform {
 
 namespace {
 
@@ -266,4 +266,4 @@ WavSound DefaultBeep() {
   return sound;
 }
 
-}  // namespace io
+}  // namespace platform
