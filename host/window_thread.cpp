@@ -49,12 +49,22 @@ void AskFullscreen(platform::Window* window, bool on) {
   platform::SetFullscreen(window, on);
 }
 
+// Whether F11 and Esc are down, as the window's key events say: a key held
+// down may repeat its KeyDown, and only its first press counts. Window thread
+// only.
+bool f11Down = false;
+bool escapeDown = false;
+
 // F11 toggles fullscreen, Esc leaves it; the game never asks for either key.
 // Until the window has its size and zoom it stays as it is.
-void HandleFullscreenKey(platform::Window* window, int key) {
-  if (!WindowConfigured.load(std::memory_order_acquire)) return;
+void HandleFullscreenKey(platform::Window* window, int key, bool down) {
+  if (key != platform::KeyF11 && key != platform::KeyEscape) return;
+  bool& held = key == platform::KeyF11 ? f11Down : escapeDown;
+  const bool pressed = down && !held;
+  held = down;
+  if (!pressed || !WindowConfigured.load(std::memory_order_acquire)) return;
   if (key == platform::KeyF11) {
-    AskFullscreen(window, !(Fullscreen.asked || Fullscreen.on));
+    AskFullscreen(window, !Fullscreen.asked);
   } else if (key == platform::KeyEscape && (Fullscreen.asked || Fullscreen.on)) {
     AskFullscreen(window, false);
   }
@@ -137,11 +147,13 @@ void WindowThread() {
       case platform::EventKind::KeyDown:
         // The game polls the keyboard and never reads key events; only the
         // window's own keys are read here.
-        HandleFullscreenKey(window, event.key);
+        HandleFullscreenKey(window, event.key, true);
         break;
       case platform::EventKind::KeyUp:
+        HandleFullscreenKey(window, event.key, false);
         break;
       case platform::EventKind::FocusLost:
+        f11Down = escapeDown = false;
         ReleasePointers();
         break;
       case platform::EventKind::PointerDown:

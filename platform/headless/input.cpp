@@ -3,7 +3,7 @@
 
 #include "platform/headless/world.h"
 
-namespace headless {
+namespace platform::headless {
 
 namespace {
 
@@ -89,7 +89,7 @@ bool IsFullscreen() {
   return input.fullscreen;
 }
 
-}  // namespace headless
+}  // namespace platform::headless
 
 namespace platform {
 

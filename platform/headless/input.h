@@ -5,9 +5,10 @@
 // pixels; they may lie outside the client area, as a captured pointer's do.
 #pragma once
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
-namespace headless {
+namespace platform::headless {
 
 // A pointer (a mouse button, a finger) with id `id` goes down, moves, goes up
 // at (x, y), or is cancelled by the system.
@@ -32,4 +33,4 @@ void SetMonitorSize(int width, int height);
 // Whether the window is fullscreen now.
 bool IsFullscreen();
 
-}  // namespace headless
+}  // namespace platform::headless

@@ -13,10 +13,6 @@ namespace {
 
 platform::Window theWindow;
 
-}  // namespace
-
-namespace {
-
 // A key changes state; the window sees the change as an event, as it would
 // from a keyboard.
 void SetKey(int key, bool down) {

@@ -225,13 +225,13 @@ TEST(DeviceSource, ReadsShapesAndRowsOfKeys) {
 // The key map lists every key in the order drawn, the arrow glyphs by their
 // direction, each place rounded to whole pixels and cut to the canvas.
 TEST(DeviceSource, KeyMapNamesEveryKeyWhereItIsDrawn) {
-  const std::string text = KeyMapText(
-      ParseDevice(Src("canvas 300 200 #000000\n"
-                      "keystyle k #505050 #404040 #303030 #ffffff 2\n"
-                      "keys k 10 20 30 40 50 \"8\" \"\\232\" \"ENTER\"\n"
-                      "keys k 0 100 20 20 20 \"\\233\" \"\\234\" \"\\235\"\n"
-                      "key k 10.4 150.6 20.2 19.5 \"SHIFT\"\n"
-                      "key k 290 190 30 30 \"=\"\n")));
+  const std::string text =
+      KeyMapText(ParseDevice(Src("canvas 300 200 #000000\n"
+                                 "keystyle k #505050 #404040 #303030 #ffffff 2\n"
+                                 "keys k 10 20 30 40 50 \"8\" \"\\232\" \"ENTER\"\n"
+                                 "keys k 0 100 20 20 20 \"\\233\" \"\\234\" \"\\235\"\n"
+                                 "key k 10.4 150.6 20.2 19.5 \"SHIFT\"\n"
+                                 "key k 290 190 30 30 \"=\"\n")));
   std::string lines;
   for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);
