@@ -143,10 +143,10 @@ enum class EventKind {
 
 struct Event {
   EventKind kind = EventKind::Paint;
-  Rect area;    // Paint: the part to paint (may reach past the client area)
-  int key = 0;  // KeyDown, KeyUp: the virtual-key code
-  int pointer = 0;          // Pointer*: the pointer's id
-  int x = 0;                // Pointer*: where, in client pixels
+  Rect area;        // Paint: the part to paint (may reach past the client area)
+  int key = 0;      // KeyDown, KeyUp: the virtual-key code
+  int pointer = 0;  // Pointer*: the pointer's id
+  int x = 0;        // Pointer*: where, in client pixels
   int y = 0;
   bool fullscreen = false;  // Resized: whether the window is fullscreen now
 };

@@ -5,6 +5,8 @@ namespace platform {
 
 void SetFullscreen(Window*, bool) {}
 
-GamepadState ReadGamepads() { return {}; }
+GamepadState ReadGamepads() {
+  return {};
+}
 
 }  // namespace platform
