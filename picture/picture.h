@@ -145,7 +145,7 @@ class Picture {
 
   // ---- The slot's fields.
   const host::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
-  platform::Window* window = nullptr;  // the window the slot draws onto
+  platform::Window* window = nullptr;    // the window the slot draws onto
   // The game's name for the drawing target that mirrors the window: here
   // the BackBuffer itself, which every draw goes into and which the window
   // is presented from.

@@ -28,8 +28,7 @@ void HoldTheLastRow() {
 TEST(StopCapture, ACaptureEndingDuringTheStopLeavesNoneDone) {
   headless::OnYield(HoldTheLastRow);
   picture::Picture slot;
-  slot.StartCapture(
-      std::make_shared<const host::Bitmap>(host::Bitmap{1, 2, {0x112233, 0x445566}}));
+  slot.StartCapture(std::make_shared<const host::Bitmap>(host::Bitmap{1, 2, {0x112233, 0x445566}}));
   while (rowsRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stopping = true;
   slot.StopCapture();
