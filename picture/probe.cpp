@@ -7,10 +7,14 @@
 #include <memory>
 #include <new>
 
-#include "picture/bytes.h"
 #include "picture/picture.h"
+#include "platform/bytes.h"
 
 namespace picture {
+
+using platform::Be16;
+using platform::Le16;
+using platform::Le32;
 
 namespace {
 

@@ -139,10 +139,10 @@ enum class EventKind {
 
 struct Event {
   EventKind kind = EventKind::Paint;
-  Rect area;    // Paint: the part to paint (may reach past the client area)
-  int key = 0;  // KeyDown, KeyUp: the virtual-key code
-  int pointer = 0;          // Pointer*: the pointer's id
-  int x = 0;                // Pointer*: where, in client pixels
+  Rect area;        // Paint: the part to paint (may reach past the client area)
+  int key = 0;      // KeyDown, KeyUp: the virtual-key code
+  int pointer = 0;  // Pointer*: the pointer's id
+  int x = 0;        // Pointer*: where, in client pixels
   int y = 0;
   bool fullscreen = false;  // Resized: whether the window is fullscreen now
 };
@@ -186,8 +186,9 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text);
 // Pictures
 
 // Decodes a JPEG file held in memory with the system's decoder into `out`,
-// `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that
-// the core has read from the file's header and checked against its caps.
+// `width` x `height` pixels (0x..RRGGBB, rows from the top; the core clears
+// the top byte afterwards), the size that the core has read from the file's
+// header and checked against its caps.
 // Fails (false) when the file cannot be decoded or decodes to another size.
 // Any thread.
 bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,

@@ -360,6 +360,8 @@ bool KeyIsDown(int key) {
 
 // No fullscreen and no gamepads yet.
 void SetFullscreen(Window*, bool) {}
-GamepadState ReadGamepads() { return {}; }
+GamepadState ReadGamepads() {
+  return {};
+}
 
 }  // namespace platform

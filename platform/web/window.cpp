@@ -251,7 +251,9 @@ bool KeyIsDown(int key) {
 
 // No fullscreen and no gamepads yet.
 void SetFullscreen(Window*, bool) {}
-GamepadState ReadGamepads() { return {}; }
+GamepadState ReadGamepads() {
+  return {};
+}
 
 }  // namespace platform
 

@@ -38,10 +38,7 @@ bool CopyPixels(HBITMAP bitmap, int width, int height, std::uint32_t* out) {
   if (screen == nullptr) return false;
   const int rows = GetDIBits(screen, bitmap, 0, UINT(height), out, &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
-  if (rows != height) return false;
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
-  return true;
+  return rows == height;
 }
 
 }  // namespace
