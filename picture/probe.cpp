@@ -7,10 +7,14 @@
 #include <memory>
 #include <new>
 
-#include "picture/bytes.h"
 #include "picture/picture.h"
+#include "platform/bytes.h"
 
 namespace picture {
+
+using platform::Be16;
+using platform::Le16;
+using platform::Le32;
 
 namespace {
 
@@ -200,11 +204,9 @@ std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size
     default:
       break;
   }
+  // Every decoder, the backends' JPEG decoders too, leaves each pixel's top
+  // byte 0.
   if (!decoded) return nullptr;
-  if (header.kind == PictureKind::Jpeg) {
-    // The top byte is the game's to keep 0, whatever a backend wrote there.
-    for (std::uint32_t& p : out->pixels) p &= 0x00FFFFFFu;
-  }
   return out;
 }
 

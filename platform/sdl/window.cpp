@@ -26,7 +26,7 @@ struct platform::Window {
   bool frameSettled = false;
 };
 
-namespace platform {
+namespace platform::sdl {
 
 namespace {
 
@@ -189,14 +189,18 @@ SDL_Surface* SurfaceOf(const PixelBlock& block) {
 
 }  // namespace
 
+}  // namespace platform::sdl
+
+namespace platform {
+
 Size ScreenSize() {
   SDL_Rect bounds{};
-  if (!InitVideo() || SDL_GetDisplayBounds(0, &bounds) != 0) return {};
+  if (!sdl::InitVideo() || SDL_GetDisplayBounds(0, &bounds) != 0) return {};
   return {bounds.w, bounds.h};
 }
 
 Window* CreateMainWindow(const char* caption) {
-  if (!InitVideo()) return nullptr;
+  if (!sdl::InitVideo()) return nullptr;
   SDL_Window* sdlWindow =
       SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        640, 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -212,11 +216,10 @@ Window* CreateMainWindow(const char* caption) {
 }
 
 void ShowMainWindow(Window* window) {
-  if (window) SDL_ShowWindow(window->sdl);
+  SDL_ShowWindow(window->sdl);
 }
 
 void DestroyMainWindow(Window* window) {
-  if (window == nullptr) return;
   SDL_DestroyWindow(window->sdl);
   delete window;
 }
@@ -229,8 +232,8 @@ Event WaitEvent(Window* window) {
       SDL_Delay(10);
       continue;
     }
-    if (e.type == callEventType.load(std::memory_order_relaxed)) continue;  // calls run above
-    if (e.type == wakeEventType.load(std::memory_order_relaxed)) {
+    if (e.type == sdl::callEventType.load(std::memory_order_relaxed)) continue;  // calls run above
+    if (e.type == sdl::wakeEventType.load(std::memory_order_relaxed)) {
       window->wakePending.store(false);
       return {EventKind::Wake, {}, 0};
     }
@@ -244,11 +247,11 @@ Event WaitEvent(Window* window) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            return {EventKind::Paint, ClientArea(window->sdl), 0};
+            return {EventKind::Paint, sdl::ClientArea(window->sdl), 0};
           case SDL_WINDOWEVENT_CLOSE:
             return {EventKind::Close, {}, 0};
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            ReleaseAllKeys();
+            sdl::ReleaseAllKeys();
             return {EventKind::FocusLost, {}, 0};
           default:
             break;
@@ -256,11 +259,11 @@ Event WaitEvent(Window* window) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        const int key = VirtualKey(e.key.keysym.scancode);
+        const int key = sdl::VirtualKey(e.key.keysym.scancode);
         if (key == 0) break;
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.repeat) break;  // already down in the table
-        keyTable[key].store(down, std::memory_order_relaxed);
+        sdl::keyTable[key].store(down, std::memory_order_relaxed);
         return {down ? EventKind::KeyDown : EventKind::KeyUp, {}, key};
       }
       default:
@@ -270,8 +273,8 @@ Event WaitEvent(Window* window) {
 }
 
 void PostWake(Window* window) {
-  const Uint32 type = wakeEventType.load(std::memory_order_relaxed);
-  if (window == nullptr || type == 0 || window->wakePending.exchange(true)) return;
+  const Uint32 type = sdl::wakeEventType.load(std::memory_order_relaxed);
+  if (type == 0 || window->wakePending.exchange(true)) return;
   SDL_Event e{};
   e.type = type;
   // A full queue: let the next call try again.
@@ -279,13 +282,12 @@ void PostWake(Window* window) {
 }
 
 Size ClientSize(Window* window) {
-  if (window == nullptr) return {};
-  const Rect client = ClientArea(window->sdl);
+  const Rect client = sdl::ClientArea(window->sdl);
   return {client.width, client.height};
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
-  if (window == nullptr || block.pixels == nullptr) return;
+  if (block.pixels == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
   if (surface == nullptr) return;
   // The block lies inside the client area as the core saw it; the surface
@@ -305,15 +307,13 @@ void Present(Window* window, int x, int y, const PixelBlock& block) {
 }
 
 void SetCaption(Window* window, const char* caption) {
-  if (window == nullptr) return;
   const std::string text = caption ? caption : "";
   sdl::WindowCalls.Call([&] { SDL_SetWindowTitle(window->sdl, text.c_str()); });
 }
 
 void SetSmallIcon(Window* window, const PixelBlock& icon) {
-  if (window == nullptr) return;
   sdl::WindowCalls.Call([&] {
-    if (SDL_Surface* surface = SurfaceOf(icon)) {
+    if (SDL_Surface* surface = sdl::SurfaceOf(icon)) {
       SDL_SetWindowIcon(window->sdl, surface);
       SDL_FreeSurface(surface);
     }
@@ -321,12 +321,10 @@ void SetSmallIcon(Window* window, const PixelBlock& icon) {
 }
 
 void SetFixedFrame(Window* window) {
-  if (window == nullptr) return;
   sdl::WindowCalls.Call([&] { SDL_SetWindowResizable(window->sdl, SDL_FALSE); });
 }
 
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
-  if (window == nullptr) return;
   // The window manager places the window in its own time; the caller does
   // not wait for it. The window thread asks and watches until the window is
   // placed, and only then presents what was drawn meanwhile.
@@ -336,7 +334,7 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
 #ifdef GLIMTOR_HAVE_X11
     if (sdl::PlaceOuterOnX11(window->sdl, x, y, width, height, zoom, window->frameSettled)) return;
 #endif
-    ApplyOuterGeometry(window, x, y, width, height, zoom);
+    sdl::ApplyOuterGeometry(window, x, y, width, height, zoom);
   });
 }
 
@@ -350,7 +348,14 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text) {
 }
 
 bool KeyIsDown(int key) {
-  return key >= 0 && key < int(keyTable.size()) && keyTable[key].load(std::memory_order_relaxed);
+  return key >= 0 && key < int(sdl::keyTable.size()) &&
+         sdl::keyTable[key].load(std::memory_order_relaxed);
+}
+
+// No fullscreen and no gamepads yet.
+void SetFullscreen(Window*, bool) {}
+GamepadState ReadGamepads() {
+  return {};
 }
 
 }  // namespace platform

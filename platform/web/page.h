@@ -4,7 +4,7 @@
 // and the audio context live): called from a worker, Emscripten carries the
 // call over and the caller waits until it is done, so pointers handed over
 // only need to stay valid for the call. The page calls back into the program
-// through the functions marked "from the page" in web.cpp and audio.cpp.
+// through the functions marked "from the page" in window.cpp and sound.cpp.
 #pragma once
 
 #include <cstdint>

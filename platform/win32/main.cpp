@@ -1,9 +1,9 @@
 // The Win32 backend: the platform layer on the Windows API itself, for the
-// native Windows program. This file: the process, its threads, sleeping,
-// ending, the message box and the screen's size; window.cpp the window,
-// input_sound.cpp the keys and the beeps, jpeg.cpp the JPEG decoder.
+// native Windows program. This file: the process, its threads, sleeping and
+// ending; window.cpp the window, the keys, the message box and the screen's
+// size; sound.cpp the beeps; jpeg.cpp the JPEG decoder.
 //
-// LIMITATIONS
+// LIMITATIONS of this backend, against what the game expects of its host:
 // - A key counts only while the game's window is the foreground window, and
 //   every key counts as up while it is not (GetAsyncKeyState alone would see
 //   keys typed into other programs).
@@ -22,9 +22,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
-namespace platform {
-
-namespace win32 {
+namespace platform::win32 {
 
 std::atomic<HWND> MainWindow{nullptr};
 
@@ -44,8 +42,6 @@ std::wstring Wide(const char* utf8) {
   return text;
 }
 
-}  // namespace win32
-
 namespace {
 
 DWORD WINAPI RunWindowThread(LPVOID procedure) {
@@ -54,6 +50,10 @@ DWORD WINAPI RunWindowThread(LPVOID procedure) {
 }
 
 }  // namespace
+
+}  // namespace platform::win32
+
+namespace platform {
 
 int RunProgram(void (*mainSequence)()) {
   // Sleeps and polls of a few milliseconds last what they say, not the
@@ -67,8 +67,8 @@ int RunProgram(void (*mainSequence)()) {
 }
 
 void StartWindowThread(void (*windowThread)()) {
-  HANDLE thread =
-      CreateThread(nullptr, 0, RunWindowThread, reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, win32::RunWindowThread,
+                               reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
   if (thread == nullptr) {
     // Without its window thread the game would wait for a first paint for ever.
     ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
@@ -95,21 +95,6 @@ void EndProcess(int code) {
 std::string NativePath(const char* gamePath) {
   // Windows takes the game's own paths as they are.
   return gamePath == nullptr ? std::string() : std::string(gamePath);
-}
-
-void ShowErrorBox(Window* owner, const char* caption, const char* text) {
-  MessageBoxW(owner != nullptr ? owner->handle : nullptr, win32::Wide(text).c_str(),
-              win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
-}
-
-Size ScreenSize() {
-  // The work area of the primary monitor: the screen less the task bar.
-  RECT area{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {0, 0};
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return {0, 0};
-  return {width, height};
 }
 
 }  // namespace platform

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/pixels.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,14 +52,14 @@ std::mutex hostLock;
 std::condition_variable hostChanged;
 std::vector<Recorded> events;            // every event WaitEvent returned
 std::deque<std::function<void()>> jobs;  // run on the window thread at a Wake
-host::Bitmap backBuffer;                 // what a Paint shows
+platform::Bitmap backBuffer;             // what a Paint shows
 platform::Window* window = nullptr;
 Clock::time_point createdAt;
 Clock::time_point firstPresentDoneAt;
 
 // A block of `bitmap` for Present: its part `area`, cut to the bitmap and
 // the client area, presented at the same place.
-void PresentPart(platform::Window* w, const host::Bitmap& bitmap, platform::Rect area) {
+void PresentPart(platform::Window* w, const platform::Bitmap& bitmap, platform::Rect area) {
   const platform::Size client = platform::ClientSize(w);
   const int left = std::max(area.x, 0), top = std::max(area.y, 0);
   const int right = std::min({area.x + area.width, bitmap.width, client.width});
@@ -276,8 +276,8 @@ std::uint32_t PatternPixel(int x, int y) {
   return std::uint32_t((x * 5) & 0xFF) << 16 | std::uint32_t((y * 7) & 0xFF) << 8 | 0x40;
 }
 
-host::Bitmap Solid(int width, int height, std::uint32_t colour) {
-  host::Bitmap b;
+platform::Bitmap Solid(int width, int height, std::uint32_t colour) {
+  platform::Bitmap b;
   b.width = width;
   b.height = height;
   b.pixels.assign(std::size_t(width) * height, colour);
@@ -350,7 +350,7 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
 TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
   ASSERT_FALSE(ClientId().empty());
   platform::SetCaption(window, "glimtor fixed \xE3\x82\xA8");  // UTF-8 is kept
-  host::Bitmap icon = Solid(16, 16, 0x88CC88);
+  platform::Bitmap icon = Solid(16, 16, 0x88CC88);
   platform::SetSmallIcon(window, {icon.pixels.data(), 16, 16, 16});
   platform::SetFixedFrame(window);
 
