@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -81,6 +82,10 @@ std::string NativePath(const char* gamePath) {
   std::string path = gamePath ? gamePath : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+void WriteDiagnostic(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace platform

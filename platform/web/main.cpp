@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -83,6 +84,11 @@ std::string NativePath(const char* gamePath) {
   std::string path = gamePath ? gamePath : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+void WriteDiagnostic(const char* line) {
+  // Emscripten hands stderr to the browser's console, a line at a time.
+  std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace platform
