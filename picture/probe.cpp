@@ -8,10 +8,14 @@
 #include <new>
 #include <string>
 
-#include "picture/bytes.h"
 #include "picture/picture.h"
+#include "platform/bytes.h"
 
 namespace picture {
+
+using platform::Be16;
+using platform::Le16;
+using platform::Le32;
 
 namespace {
 
@@ -232,15 +236,13 @@ std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size
     default:
       break;
   }
+  // Every decoder, the backends' JPEG decoders too, leaves each pixel's top
+  // byte 0.
   if (!decoded) {
     *why = "truncated or broken picture data";
     return nullptr;
   }
   why->clear();
-  if (header.kind == PictureKind::Jpeg) {
-    // The top byte is the game's to keep 0, whatever a backend wrote there.
-    for (std::uint32_t& p : out->pixels) p &= 0x00FFFFFFu;
-  }
   return out;
 }
 

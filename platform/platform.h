@@ -100,6 +100,10 @@ void WriteDiagnostic(const char* line);
 // may also be made from the game thread: the backend carries them out on the
 // window thread (platform/call_queue.h helps), so the window thread must be
 // running its event loop.
+//
+// A Window* handed to a backend is always the window that CreateMainWindow
+// returned, never null, until DestroyMainWindow; the one exception is the
+// owner of ShowErrorBox, which may be null. Backends do not check for null.
 
 struct Window;
 

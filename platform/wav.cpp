@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/bytes.h"
 #include "platform/refused.h"
 
 namespace platform {
@@ -28,12 +29,6 @@ struct Format {
   int frameBytes = 0;
 };
 
-std::uint32_t Le16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-  return Le16(p) | Le16(p + 2) << 16;
-}
 bool IsTag(const std::uint8_t* p, const char* tag) {
   return std::memcmp(p, tag, 4) == 0;
 }
@@ -213,6 +208,23 @@ std::int64_t WavSound::Frames() const {
 std::int64_t WavSound::LengthMs() const {
   if (rate <= 0) return 0;
   return (Frames() * 1000 + rate - 1) / rate;
+}
+
+bool MixDownToMono(const WavSound& sound, std::vector<std::int16_t>& mono) {
+  mono.clear();
+  const std::size_t frames = std::size_t(sound.Frames());
+  const std::size_t channels = std::size_t(sound.channels);
+  try {
+    mono.resize(frames);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::size_t f = 0; f < frames; ++f) {
+    int sum = 0;  // at most MaxWavChannels samples: no overflow
+    for (std::size_t c = 0; c < channels; ++c) sum += sound.samples[f * channels + c];
+    mono[f] = std::int16_t(sum / sound.channels);
+  }
+  return true;
 }
 
 namespace {

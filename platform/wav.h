@@ -40,6 +40,12 @@ struct WavSound {
 // thread; the samples take at most twice `size` bytes.
 bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out);
 
+// The sound mixed down to one channel, as the backends whose device plays
+// mono want it: each frame's sample is the mean of its channels, rounded
+// toward zero. Whole frames only. False, with `mono` empty, when memory runs
+// out. Any thread.
+bool MixDownToMono(const WavSound& sound, std::vector<std::int16_t>& mono);
+
 // Reads and parses the file at `path` (a native path). Only a regular file
 // of at most MaxWavFileBytes is read: a directory, a pipe (which would wait
 // for a writer), a device or a file that cannot be read gives false, as does

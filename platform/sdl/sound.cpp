@@ -34,15 +34,10 @@ Device device;
 
 // Mixes the sound down to one channel and converts it to the device's rate.
 bool ToDevice(const WavSound& sound, std::vector<std::int16_t>& samples) {
-  const std::size_t frames = std::size_t(sound.Frames());
-  const std::size_t channels = std::size_t(sound.channels);
+  std::vector<std::int16_t> mono;
+  if (!MixDownToMono(sound, mono)) return false;
+  const std::size_t frames = mono.size();
   try {
-    std::vector<std::int16_t> mono(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-      int sum = 0;
-      for (std::size_t c = 0; c < channels; ++c) sum += sound.samples[i * channels + c];
-      mono[i] = std::int16_t(sum / sound.channels);
-    }
     if (sound.rate == kRate || frames == 0) {
       samples = std::move(mono);
       return true;

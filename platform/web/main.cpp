@@ -19,76 +19,25 @@
 //   frame asks the game to close, as a window's close button does.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/std_process.h"
 #include "platform/web/page.h"
 #include "platform/web/window_thread.h"
-
-namespace platform::web {
-
-namespace {
-
-void (*windowProc)() = nullptr;  // guarded by windowProcLock
-std::mutex windowProcLock;
-
-}  // namespace
-
-}  // namespace platform::web
 
 namespace platform {
 
 int RunProgram(void (*mainSequence)()) {
-  web::Calls.ClaimWindowThread();
   web::Calls.SetWaker(web::WakeForCalls);
-  std::thread(mainSequence).detach();
-  web::Calls.RunUntil([] {
-    std::lock_guard<std::mutex> guard(web::windowProcLock);
-    return web::windowProc != nullptr;
-  });
-  void (*proc)() = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(web::windowProcLock);
-    proc = web::windowProc;
-  }
-  proc();
+  RunThreads(web::Calls, mainSequence);
   return 0;
-}
-
-void StartWindowThread(void (*windowThread)()) {
-  {
-    std::lock_guard<std::mutex> guard(web::windowProcLock);
-    web::windowProc = windowThread;
-  }
-  web::Calls.Notify();
-}
-
-void SleepMs(int ms) {
-  if (ms <= 0) {
-    std::this_thread::yield();
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
 }
 
 void EndProcess(int code) {
   glimtor_page_end(code);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-std::string NativePath(const char* gamePath) {
-  std::string path = gamePath ? gamePath : "";
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
-void WriteDiagnostic(const char* line) {
-  // Emscripten hands stderr to the browser's console, a line at a time.
-  std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace platform::win32 {
@@ -39,8 +40,7 @@ bool CopyPixels(HBITMAP bitmap, int width, int height, std::uint32_t* out) {
   const int rows = GetDIBits(screen, bitmap, 0, UINT(height), out, &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (rows != height) return false;
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
+  ClearTopBytes(out, std::size_t(width) * std::size_t(height));
   return true;
 }
 

@@ -31,8 +31,9 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // (several channels are mixed), the form every Windows sound driver plays.
 bool MonoWav(const WavSound& sound, std::vector<std::uint8_t>& out) {
   if (sound.rate <= 0 || sound.channels <= 0) return false;
-  const std::size_t frames = sound.samples.size() / std::size_t(sound.channels);
-  const std::uint32_t dataBytes = std::uint32_t(frames * 2);
+  std::vector<std::int16_t> mono;
+  if (!MixDownToMono(sound, mono)) return false;
+  const std::uint32_t dataBytes = std::uint32_t(mono.size() * 2);
   try {
     out.clear();
     out.reserve(44 + dataBytes);
@@ -48,13 +49,7 @@ bool MonoWav(const WavSound& sound, std::vector<std::uint8_t>& out) {
     Put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     Put32(out, dataBytes);
-    for (std::size_t f = 0; f < frames; ++f) {
-      int sum = 0;
-      for (int c = 0; c < sound.channels; ++c) {
-        sum += sound.samples[f * std::size_t(sound.channels) + std::size_t(c)];
-      }
-      Put16(out, std::uint16_t(std::int16_t(sum / sound.channels)));
-    }
+    for (const std::int16_t sample : mono) Put16(out, std::uint16_t(sample));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1,8 +1,8 @@
 // What a player who reskins the game learns when a file is refused: one line
 // on stderr naming the file and the reason, once per file however often the
 // game reads it (every beep reads its sound file), for a missing picture or
-// sound as well. A missing settings file is optional and says nothing, and a
-// normal start writes no line at all.
+// sound as well. A missing settings file or key map is optional and says
+// nothing, and a normal start writes no line at all.
 #include "tests/faults/faults.h"
 
 namespace {
@@ -17,6 +17,7 @@ constexpr char SettingsFile[] = "MORVEX_GLIMTOR_ini.txt";
 constexpr char Glyph[] = "res/chr/c071.g_";  // G, on the title and the goal's screen
 constexpr char Device[] = "res/chr/MORVEX.g_";
 constexpr char Beep[] = "res/sound/beep0.wav";
+constexpr char KeyMap[] = "res/keys.txt";
 
 // The file the case breaks and the line it must give (none when empty).
 struct Outcome {
@@ -118,6 +119,15 @@ const Case Cases[] = {
      Line(Beep, "unsupported WAV format (PCM, float, A-law or mu-law of 1 to 8 channels only)")},
     {"sound_of_17_megabytes", faults::Write([](Bytes) { return Wav(16000, 17 << 20); }), Beep,
      Line(Beep, "too big (sound files of at most 16 MiB are read)")},
+    // The key map of the drawn keys: optional, so a missing one is silent.
+    {"key_map_missing", faults::Remove(), KeyMap, ""},
+    {"key_map_a_directory", Make(Entry::Directory), KeyMap, Line(KeyMap, "not a regular file")},
+    {"key_map_of_a_broken_line", Fixed({'Q', ' ', '5', '0', '\n'}), KeyMap,
+     Line(KeyMap,
+          "not a key map (a line is not NAME X Y W H inside the device picture, or too "
+          "long)")},
+    {"key_map_of_a_megabyte", faults::Write([](Bytes) { return Bytes(1 << 20, '#'); }), KeyMap,
+     Line(KeyMap, "too big (key maps of at most 64 KiB are read)")},
     // The settings file.
     {"settings_missing", faults::Remove(), SettingsFile, ""},
     {"settings_a_directory", Make(Entry::Directory), SettingsFile,

@@ -1,11 +1,10 @@
-// Inside picture/: whole numbers as picture files store them, little-endian
-// (BMP, GIF) and big-endian (JPEG). The caller has checked that the bytes
-// are there.
+// Whole numbers as files store them: little-endian (WAV, BMP, GIF) and
+// big-endian (JPEG). The caller has checked that the bytes are there.
 #pragma once
 
 #include <cstdint>
 
-namespace picture {
+namespace platform {
 
 inline std::uint32_t Le16(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
@@ -17,4 +16,4 @@ inline std::uint32_t Be16(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]);
 }
 
-}  // namespace picture
+}  // namespace platform
