@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the window manager is waited for: once for the frame extents of
 // a new window, and once for the placement and SDL's taking it in.
-constexpr auto kWaitLimit = std::chrono::milliseconds(500);
+constexpr auto WaitLimit = std::chrono::milliseconds(500);
 // How often the window is placed at most, while its frame keeps changing.
-constexpr int kMaxPlacements = 3;
+constexpr int MaxPlacements = 3;
 
 // _NET_FRAME_EXTENTS: the frame's border widths around the client area.
 struct Extents {
@@ -205,7 +205,7 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     // published its frame extents yet. With none running there is no frame.
     if (!seen.hasExtents && !frameSettled &&
         WindowManagerRuns(display, DefaultRootWindow(display))) {
-      const Clock::time_point extentsUntil = Clock::now() + kWaitLimit;
+      const Clock::time_point extentsUntil = Clock::now() + WaitLimit;
       while (!seen.hasExtents && Clock::now() < extentsUntil) {
         Pause(display);
         seen = Look(display, window, frameExtents);
@@ -217,7 +217,7 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     // made just before (a fixed frame loses its resize handles). It publishes
     // the new extents before it gets to the placement asked for meanwhile:
     // as soon as they are seen, the placement is asked for again with them.
-    until = Clock::now() + kWaitLimit;
+    until = Clock::now() + WaitLimit;
     Extents used = seen.extents;
     int clientWidth = 0, clientHeight = 0;
     const auto place = [&] {
@@ -228,7 +228,7 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     place();
     for (int placements = 1;;) {
       seen = Look(display, window, frameExtents);
-      if (seen.known && !(seen.extents == used) && placements < kMaxPlacements) {
+      if (seen.known && !(seen.extents == used) && placements < MaxPlacements) {
         used = seen.extents;
         place();
         ++placements;

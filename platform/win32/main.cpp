@@ -60,8 +60,8 @@ int RunProgram(void (*mainSequence)()) {
   // default timer tick of 15.6 ms. Kept for the whole run: the process ends
   // without clean-up, which ends the request with it.
   timeBeginPeriod(1);
-  // On Windows the game thread is the process's main thread, as the game was
-  // designed; the window thread is started by the main sequence.
+  // On Windows the game thread is the process's main thread, as the game's
+  // Windows design has it; the main sequence starts the window thread.
   mainSequence();
   EndProcess(0);
 }
