@@ -56,6 +56,7 @@ glimtor_windows_text(${CMAKE_SOURCE_DIR}/platform/win32/MORVEX_GLIMTOR_ini.txt
 
 install(TARGETS morvex-glimtor DESTINATION .)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res/chr ${CMAKE_BINARY_DIR}/res/sound DESTINATION res)
+install(FILES ${CMAKE_BINARY_DIR}/res/keys.txt DESTINATION res)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME morvex-glimtor)

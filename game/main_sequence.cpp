@@ -37,6 +37,11 @@ void MainSequence() {
   host::StartupStepEnded(host::StartupStep::Configured);
   FillDataList();
   screen::LoadScreenPictures();
+  // The device's keys under the pointer, on the device picture as drawn; with
+  // no picture there are no keys to press.
+  const host::Bitmap* device = picture::PictureTable[picture::DeviceBody].file.DrawableBitmap();
+  host::LoadKeyMap("res\\keys.txt",
+                   device ? platform::Size{device->width, device->height} : platform::Size{});
   host::StartupStepEnded(host::StartupStep::Loaded);
   Game.StageNumber = 0;
 

@@ -6,6 +6,8 @@
 
 namespace host {
 
+std::atomic<bool> WindowConfigured{false};
+
 namespace {
 
 // The window's small icon, 16 x 16, made by the asset generator.
@@ -26,6 +28,16 @@ int FitZoom(int asked, platform::Size outer, platform::Size screen) {
   return std::max(zoom, 1);
 }
 
+Presentation FullscreenPresentation(platform::Size picture, platform::Size client) {
+  Presentation shown;
+  shown.picture = picture;
+  if (picture.width <= 0 || picture.height <= 0) return shown;
+  shown.zoom = std::max(1, std::min(client.width / picture.width, client.height / picture.height));
+  shown.x = std::max(0, (client.width - shown.zoom * picture.width) / 2);
+  shown.y = std::max(0, (client.height - shown.zoom * picture.height) / 2);
+  return shown;
+}
+
 platform::Size PresetOuterSize(int windowPreset) {
   if (windowPreset == 1) return {1290, 589};
   return {890, 359};
@@ -43,6 +55,7 @@ void ConfigureWindow(const numtext::Text& caption, WindowSettings (*readSettings
   const int zoom = FitZoom(settings.zoomAsked, size, Screen);
   WindowZoom.store(zoom, std::memory_order_relaxed);
   platform::SetOuterGeometry(window, 0, 0, size.width, size.height, zoom);
+  WindowConfigured.store(true, std::memory_order_release);
 }
 
 }  // namespace host

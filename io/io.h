@@ -10,7 +10,10 @@ namespace io {
 
 // ---- Keyboard (game thread). Each call asks the platform afresh.
 
-// True when the key with this virtual-key code is down now.
+// True when the key with this virtual-key code is down now: on the keyboard,
+// held by a pointer on the device picture (host::PointerKeyIsDown), or, for
+// the arrows and Enter, on a gamepad (the D-pad or the left stick pushed half
+// way or more; A or Start for Enter).
 bool KeyIsDown(int key);
 
 // 0 when no polled key is down, otherwise the first key found down in the

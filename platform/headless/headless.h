@@ -61,7 +61,9 @@ bool RunFor(std::int64_t ms);
 // time.
 bool RunUntilSleep(int ms, std::int64_t limitMs = 600000);
 
-// Keys, by virtual-key code, from the current virtual moment on.
+// Keys, by virtual-key code, from the current virtual moment on; the window
+// gets a KeyDown or KeyUp event for each change. (Pointers, gamepads, focus
+// and fullscreen: platform/headless/input.h.)
 void PressKey(int key);
 void ReleaseKey(int key);
 // Down until the game has seen it down once and its clock has moved on; then

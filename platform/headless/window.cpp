@@ -13,18 +13,28 @@ namespace {
 
 platform::Window theWindow;
 
+// A key changes state; the window sees the change as an event, as it would
+// from a keyboard.
+void SetKey(int key, bool down) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  if (key < 0 || key >= 256 || w.down[std::size_t(key)] == down) return;
+  w.down[std::size_t(key)] = down;
+  if (!w.windowThreadStarted) return;
+  Event e;
+  e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+  e.key = key;
+  PushEvent(w, e);
+}
+
 }  // namespace
 
 void PressKey(int key) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  if (key >= 0 && key < 256) w.down[std::size_t(key)] = true;
+  SetKey(key, true);
 }
 
 void ReleaseKey(int key) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  if (key >= 0 && key < 256) w.down[std::size_t(key)] = false;
+  SetKey(key, false);
 }
 
 void TapKey(int key) {
