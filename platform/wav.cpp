@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/bytes.h"
+#include "platform/refused.h"
 
 namespace platform {
 
@@ -139,9 +140,16 @@ std::int16_t Sample(const std::uint8_t* p, const Format& f) {
   return std::int16_t(std::uint16_t(Le16(top)));
 }
 
-bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
-  if (bytes == nullptr || size < 12) return false;
+// Parses the file; on failure `why` says what is wrong with it.
+bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out, const char*& why) {
+  why = "unknown format (not a WAV file)";
+  if (bytes == nullptr || size == 0) {
+    why = "empty file";
+    return false;
+  }
+  if (size < 12) return false;
   if (!IsTag(bytes, "RIFF") || !IsTag(bytes + 8, "WAVE")) return false;
+  why = "truncated or broken WAV file";
   // The RIFF length is not trusted: the chunks are walked as far as the
   // bytes go. Each step moves on by at least 8 bytes, so the walk ends.
   Format format;
@@ -156,7 +164,10 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
     const std::uint64_t held = size - body;
     if (IsTag(chunk, "fmt ") && !haveFormat) {
       if (length < 16 || length > held) return false;
-      if (!ReadFormat(chunk + 8, std::uint32_t(length), format)) return false;
+      if (!ReadFormat(chunk + 8, std::uint32_t(length), format)) {
+        why = "unsupported WAV format (PCM, float, A-law or mu-law of 1 to 8 channels only)";
+        return false;
+      }
       haveFormat = true;
     } else if (IsTag(chunk, "data")) {
       if (!haveFormat) return false;  // the sound cannot be read before its format
@@ -169,7 +180,10 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
     at = body + length + (length & 1);
     if (at > size) break;
   }
-  if (!haveFormat || data == nullptr) return false;
+  if (!haveFormat || data == nullptr) {
+    why = "truncated or broken WAV file: no sound data";
+    return false;
+  }
 
   const std::int64_t frames =
       std::min<std::int64_t>(std::int64_t(dataBytes / std::uint64_t(format.frameBytes)),
@@ -213,28 +227,38 @@ bool MixDownToMono(const WavSound& sound, std::vector<std::int16_t>& mono) {
   return true;
 }
 
-bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
+namespace {
+
+// ParseWav, and on failure what is wrong with the file.
+bool ParseOrSayWhy(const std::uint8_t* bytes, std::size_t size, WavSound& out, const char*& why) {
   out = WavSound{};
   bool ok = false;
   try {
-    ok = Parse(bytes, size, out);
+    ok = Parse(bytes, size, out, why);
   } catch (const std::bad_alloc&) {
+    why = "not enough memory for its sound";
     ok = false;
   } catch (const std::length_error&) {
+    why = "not enough memory for its sound";
     ok = false;
   }
   if (!ok) out = WavSound{};
   return ok;
 }
 
-bool ReadWavFile(const std::string& path, WavSound& out) {
+static_assert(MaxWavFileBytes == 16 << 20, "the refusal below names the limit");
+
+// ReadWavFile, and on failure what is wrong with the file.
+bool ReadOrSayWhy(const std::string& path, WavSound& out, const char*& why) {
   out = WavSound{};
   // Only a regular file is opened: opening a pipe would wait for a writer.
+  if ((why = NotARegularFile(path)) != nullptr) return false;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return false;
   const std::uintmax_t claimed = std::filesystem::file_size(path, error);
+  why = "too big (sound files of at most 16 MiB are read)";
   if (error || claimed > std::uintmax_t(MaxWavFileBytes)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  why = "cannot be opened";
   if (file == nullptr) return false;
 
   // The file may hold more than its size said (it grows, or it is a file of
@@ -250,6 +274,7 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
       held += std::fread(bytes.data() + held, 1, room - held, file);
       if (held < room) break;  // the end, or a read error
       if (room >= limit) {
+        why = "too big (sound files of at most 16 MiB are read)";
         ok = false;
         break;
       }
@@ -257,11 +282,29 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
     }
     bytes.resize(held);
   } catch (const std::bad_alloc&) {
+    why = "not enough memory to read it";
     ok = false;
   }
-  if (std::ferror(file)) ok = false;
+  if (std::ferror(file)) {
+    why = "cannot be read";
+    ok = false;
+  }
   std::fclose(file);
-  return ok && ParseWav(bytes.data(), bytes.size(), out);
+  return ok && ParseOrSayWhy(bytes.data(), bytes.size(), out, why);
+}
+
+}  // namespace
+
+bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
+  const char* why = nullptr;
+  return ParseOrSayWhy(bytes, size, out, why);
+}
+
+bool ReadWavFile(const std::string& path, WavSound& out) {
+  const char* why = nullptr;
+  if (ReadOrSayWhy(path, out, why)) return true;
+  ReportRefused(path, why);
+  return false;
 }
 
 WavSound DefaultBeep() {

@@ -18,6 +18,8 @@
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
@@ -95,6 +97,30 @@ void EndProcess(int code) {
 std::string NativePath(const char* gamePath) {
   // Windows takes the game's own paths as they are.
   return gamePath == nullptr ? std::string() : std::string(gamePath);
+}
+
+void WriteDiagnostic(const char* line) {
+  const std::string text = std::string(line) + "\r\n";
+  OutputDebugStringA(text.c_str());
+  DWORD written = 0;
+  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE) {
+    WriteFile(standardError, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  // A windowed program started from a console has no stderr of its own: the
+  // line goes to the console it was started from, if any. The console is let
+  // go again at once, so that closing it later does not end the game.
+  static std::mutex consoleLock;
+  std::lock_guard<std::mutex> guard(consoleLock);
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    WriteFile(console, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(console);
+  }
+  FreeConsole();
 }
 
 }  // namespace platform
