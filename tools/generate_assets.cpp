@@ -6,6 +6,8 @@
 //   generate_assets keys DEVICE FILE            the device's key map (keys.txt)
 //   generate_assets beeps BEEPS DIR             DIR/beep0.wav, DIR/beep1.wav
 //   generate_assets icons ICONS DIR INCLUDE     DIR/morvex-glimtor-16.png, -32.png,
+//                                               -192.png, -512.png (the page's
+//                                               app icons, the 32 enlarged),
 //                                               .ico files, and INCLUDE: the
 //                                               small icon's pixels as literals
 //
@@ -58,6 +60,10 @@ void MakeIcons(const std::string& source, const std::string& dir, const std::str
   const IndexedImage& large = IconOfSize(icons, 32);
   WriteFileAtomically(dir + "/morvex-glimtor-16.png", EncodePng(small));
   WriteFileAtomically(dir + "/morvex-glimtor-32.png", EncodePng(large));
+  for (int size : {192, 512}) {
+    WriteFileAtomically(dir + "/morvex-glimtor-" + std::to_string(size) + ".png",
+                        EncodePng(ScaleIcon(large, size / 32)));
+  }
   // The program's own icon holds both sizes, the large one first; the
   // one-image files are the two icon groups of a Windows program file.
   WriteFileAtomically(dir + "/morvex-glimtor.ico", EncodeIco({large, small}));

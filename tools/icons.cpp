@@ -68,6 +68,17 @@ const IndexedImage& IconOfSize(const IconSet& icons, int size) {
   throw SourceError("no icon of " + std::to_string(size) + " pixels is drawn");
 }
 
+IndexedImage ScaleIcon(const IndexedImage& image, int factor) {
+  IndexedImage large{image.width * factor, image.height * factor, image.palette, {}};
+  large.indices.reserve(std::size_t(large.width) * large.height);
+  for (int y = 0; y < large.height; ++y) {
+    for (int x = 0; x < large.width; ++x) {
+      large.indices.push_back(image.indices[std::size_t(y / factor) * image.width + x / factor]);
+    }
+  }
+  return large;
+}
+
 std::string PixelLiterals(const IndexedImage& image) {
   std::string out;
   char literal[16];

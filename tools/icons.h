@@ -21,6 +21,10 @@ IconSet ParseIcons(const Source& source);
 // The icon of that size; throws when the set has none.
 const IndexedImage& IconOfSize(const IconSet& icons, int size);
 
+// `image` enlarged `factor` times, each pixel a square of that side: the
+// large icons of the page's app are the 32-pixel icon so enlarged.
+IndexedImage ScaleIcon(const IndexedImage& image, int factor);
+
 // The pixels as C++ literals 0x00RRGGBB, separated by commas, rows from the
 // top, for an array initialiser.
 std::string PixelLiterals(const IndexedImage& image);

@@ -4,8 +4,10 @@
 //
 // The page (index.html) provides the elements by id: game-frame around
 // game-canvas, game-caption, game-icon, game-close, game-max, game-status,
-// and the dialog error-box with error-caption, error-text and error-ok.
-// What the backend does is counted in window.glimtor for the page's tests.
+// the touch keys in pad-arrows and pad-enter (buttons with data-key, the
+// KeyboardEvent.code each stands for), the live region game-screen-text, and
+// the dialog error-box with error-caption, error-text and error-ok. What the
+// backend does is counted in window.glimtor for the page's tests.
 
 var GlimtorPage = {
   $GlimtorState: {
@@ -14,6 +16,7 @@ var GlimtorPage = {
     audio: null,
     listening: false,
     ended: false,
+    padHeld: {},  // by pointerId: {key, button} of a touch key held down
     // Virtual-key codes by KeyboardEvent.code: the digit row, the numeric pad
     // and the arrows stay apart whatever the keyboard's layout.
     keyCode: function(code) {
@@ -33,7 +36,7 @@ var GlimtorPage = {
     stats: function() {
       if (!window.glimtor) {
         window.glimtor = {presents: 0, presentedPixels: 0, presentLog: [], beeps: [],
-                          errorBoxes: [], ended: null};
+                          errorBoxes: [], screenTexts: [], ended: null};
       }
       return window.glimtor;
     },
@@ -56,10 +59,21 @@ var GlimtorPage = {
                  (key >= 96 && key <= 105);
       return game && !e.ctrlKey && !e.altKey && !e.metaKey;
     },
+    // A control of the page that has the focus (a select, a button) keeps
+    // its own keys: the arrows choose, Enter presses.
+    controlFocused: function(e) {
+      var target = e.target;
+      return !!(target && target.closest &&
+                target.closest('select, input, textarea, button, a[href], [contenteditable]'));
+    },
     onKeyDown: function(e) {
       if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
       var key = GlimtorState.keyCode(e.code);
       if (!key) return;
+      if (GlimtorState.controlFocused(e)) {
+        GlimtorState.resumeAudio();
+        return;
+      }
       if (GlimtorState.ownKey(key, e)) e.preventDefault();
       GlimtorState.resumeAudio();
       if (!document.hasFocus() || e.repeat) return;
@@ -69,26 +83,211 @@ var GlimtorPage = {
       if (GlimtorState.ended) return;
       var key = GlimtorState.keyCode(e.code);
       if (!key) return;
-      if (GlimtorState.ownKey(key, e)) e.preventDefault();
+      if (!GlimtorState.controlFocused(e) && GlimtorState.ownKey(key, e)) e.preventDefault();
       _glimtor_key(key, 0);
     },
-    // Every key counts as up once the page has lost the focus.
+    // Every key counts as up once the page has lost the focus, the touch
+    // keys too.
     onBlur: function() {
+      GlimtorState.releasePad();
       if (!GlimtorState.ended) _glimtor_focus_lost();
     },
     onVisibility: function() {
       if (document.visibilityState === 'hidden') GlimtorState.onBlur();
     },
-    onPointer: function() {
+    // A touch starts sound only as it ends (browsers count the lifted
+    // finger as the gesture, not the touch down), a mouse as it presses.
+    onPointer: function(e) {
       GlimtorState.resumeAudio();
+      // A press on the game takes the keys back from a focused control.
+      var area = document.getElementById('game-area');
+      var focused = document.activeElement;
+      if (e.type === 'pointerdown' && area && area.contains(e.target) && focused &&
+          focused !== document.body && focused.blur) {
+        focused.blur();
+      }
+    },
+
+    // ---- The touch keys: held while a finger (or the mouse) holds them, as
+    // a key is held; the game polls them as it polls the keyboard, so a
+    // held key repeats.
+    onPadDown: function(e) {
+      var button = e.target.closest ? e.target.closest('[data-key]') : null;
+      if (!button) return;
+      e.preventDefault();  // no focus, no text selection, no emulated mouse
+      if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
+      var key = GlimtorState.keyCode(button.getAttribute('data-key'));
+      if (!key || GlimtorState.padHeld[e.pointerId]) return;
+      try {
+        button.setPointerCapture(e.pointerId);
+      } catch (ignored) {
+      }
+      GlimtorState.padHeld[e.pointerId] = {key: key, button: button};
+      button.classList.add('held');
+      GlimtorState.resumeAudio();
+      _glimtor_key(key, 1);
+    },
+    onPadUp: function(e) {
+      var held = GlimtorState.padHeld[e.pointerId];
+      if (!held) return;
+      delete GlimtorState.padHeld[e.pointerId];
+      GlimtorState.resumeAudio();
+      for (var id in GlimtorState.padHeld) {
+        if (GlimtorState.padHeld[id].key === held.key) return;  // another finger holds it
+      }
+      held.button.classList.remove('held');
+      if (!GlimtorState.ended) _glimtor_key(held.key, 0);
+    },
+    releasePad: function() {
+      for (var id in GlimtorState.padHeld) GlimtorState.padHeld[id].button.classList.remove('held');
+      GlimtorState.padHeld = {};
+    },
+    listenToPad: function() {
+      ['pad-arrows', 'pad-enter'].forEach(function(id) {
+        var pad = document.getElementById(id);
+        if (!pad) return;
+        pad.addEventListener('pointerdown', GlimtorState.onPadDown);
+        pad.addEventListener('pointerup', GlimtorState.onPadUp);
+        pad.addEventListener('pointercancel', GlimtorState.onPadUp);
+        pad.addEventListener('lostpointercapture', GlimtorState.onPadUp);
+        pad.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      });
     },
     onClose: function() {
       if (!GlimtorState.ended) _glimtor_close();
     },
+
+    // ---- The screen's texts for screen readers (the live region
+    // game-screen-text). The game keeps no text of its own: what the window
+    // shows is the screen. So the page reads it back from the canvas as a
+    // player does, once the screen has stood still for a moment: each cell's
+    // 8 x 8 dots, lit or not, against those of the glyph pictures of the
+    // printable characters.
+    glyphs: null,  // the dots of a cell, as a string of 0 and 1, -> character
+    glyphsWanted: false,
+    litLevel: 0,  // brightness of the lit and the unlit dot's middle
+    unlitLevel: 0,
+    readTimer: 0,
+    lastText: '',
+    // Where the dot matrix lies in the client area at zoom 1, and its pitch.
+    ScreenLeft: 123,
+    ScreenTop: 86,
+    CellPitch: 32,
+    DotPitch: 4,
+    readScreenSoon: function() {
+      clearTimeout(GlimtorState.readTimer);
+      GlimtorState.readTimer = setTimeout(GlimtorState.readScreen, 250);
+    },
+    // The picture of glyph `code` as RGBA pixels (a promise).
+    glyphPixels: function(code) {
+      var name = '/res/chr/c' + ('00' + code).slice(-3) + '.g_';
+      return Promise.resolve().then(function() {
+        return createImageBitmap(new Blob([FS.readFile(name)]));
+      }).then(function(bitmap) {
+        var canvas = document.createElement('canvas');
+        canvas.width = bitmap.width;
+        canvas.height = bitmap.height;
+        var context = canvas.getContext('2d', {willReadFrequently: true});
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      });
+    },
+    luminance: function(data, at) {
+      return 0.299 * data[at] + 0.587 * data[at + 1] + 0.114 * data[at + 2];
+    },
+    // The dots of the cell whose top-left pixel is (left, top) of `image`,
+    // `zoom` times the size: lit where a dot's middle is nearer the lit dot's
+    // brightness than the unlit one's.
+    cellDots: function(image, left, top, zoom) {
+      var dots = '';
+      var lit = GlimtorState.litLevel;
+      var unlit = GlimtorState.unlitLevel;
+      var middle = Math.floor(GlimtorState.DotPitch / 2);
+      for (var y = 0; y < 8; ++y) {
+        for (var x = 0; x < 8; ++x) {
+          var px = left + (x * GlimtorState.DotPitch + middle) * zoom;
+          var py = top + (y * GlimtorState.DotPitch + middle) * zoom;
+          if (px >= image.width || py >= image.height) return null;
+          var level = GlimtorState.luminance(image.data, (py * image.width + px) * 4);
+          dots += Math.abs(level - lit) < Math.abs(level - unlit) ? '1' : '0';
+        }
+      }
+      return dots;
+    },
+    loadGlyphs: function() {
+      GlimtorState.glyphsWanted = true;
+      var codes = [];
+      for (var code = 32; code < 127; ++code) codes.push(code);
+      var middle = Math.floor(GlimtorState.DotPitch / 2);
+      Promise.all([GlimtorState.glyphPixels(0), GlimtorState.glyphPixels(1)]).then(function(dots) {
+        var at = (middle * dots[0].width + middle) * 4;
+        GlimtorState.unlitLevel = GlimtorState.luminance(dots[0].data, at);
+        GlimtorState.litLevel = GlimtorState.luminance(dots[1].data, at);
+        return Promise.all(codes.map(function(code) {
+          return GlimtorState.glyphPixels(code).catch(function() { return null; });
+        }));
+      }).then(function(images) {
+        var glyphs = {};
+        images.forEach(function(image, i) {
+          var dots = image && GlimtorState.cellDots(image, 0, 0, 1);
+          if (dots && !(dots in glyphs)) glyphs[dots] = String.fromCharCode(codes[i]);
+        });
+        GlimtorState.glyphs = glyphs;
+        GlimtorState.readScreen();
+      }).catch(function(error) {
+        console.warn('The screen\'s texts cannot be read for screen readers:', error);
+      });
+    },
+    // The zoom of the client area: the game's two window sizes times a whole
+    // factor.
+    zoomOf: function(canvas) {
+      var sizes = [[880, 330], [1280, 560]];
+      for (var i = 0; i < sizes.length; ++i) {
+        var zoom = canvas.width / sizes[i][0];
+        if (zoom >= 1 && zoom === Math.floor(zoom) && canvas.height === sizes[i][1] * zoom) {
+          return zoom;
+        }
+      }
+      return 1;
+    },
+    readScreen: function() {
+      var canvas = GlimtorState.canvas;
+      var region = document.getElementById('game-screen-text');
+      if (!canvas || !region || GlimtorState.ended) return;
+      if (!GlimtorState.glyphs) {
+        if (!GlimtorState.glyphsWanted) GlimtorState.loadGlyphs();
+        return;
+      }
+      var zoom = GlimtorState.zoomOf(canvas);
+      var left = GlimtorState.ScreenLeft * zoom;
+      var top = GlimtorState.ScreenTop * zoom;
+      var pitch = GlimtorState.CellPitch * zoom;
+      if (left + 20 * pitch > canvas.width || top + 4 * pitch > canvas.height) return;
+      var image = GlimtorState.context.getImageData(left, top, 20 * pitch, 4 * pitch);
+      var rows = [];
+      for (var row = 0; row < 4; ++row) {
+        var text = '';
+        for (var column = 0; column < 20; ++column) {
+          text += GlimtorState.glyphs[GlimtorState.cellDots(image, column * pitch, row * pitch,
+                                                            zoom)] || ' ';
+        }
+        rows.push(text);
+      }
+      // Words only: the view's and the map's cells are no text, though a
+      // piece of them may look like a sign.
+      var words = rows.join(' ').split(/\s+/).filter(function(word) {
+        return /[A-Za-z0-9]/.test(word);
+      }).join(' ');
+      if (!/[A-Za-z]{2}/.test(words)) words = '';
+      if (words === GlimtorState.lastText) return;
+      GlimtorState.lastText = words;
+      region.textContent = words;
+      GlimtorState.stats().screenTexts.push(words);
+    },
   },
 
-  glimtor_page_create_window__deps: ['$GlimtorState', 'glimtor_key', 'glimtor_focus_lost',
-                                     'glimtor_close'],
+  glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', 'glimtor_key',
+                                     'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
   glimtor_page_create_window__sig: 'iiii',
   glimtor_page_create_window: function(caption, width, height) {
@@ -119,10 +318,13 @@ var GlimtorPage = {
       document.addEventListener('keydown', GlimtorState.onKeyDown);
       document.addEventListener('keyup', GlimtorState.onKeyUp);
       document.addEventListener('pointerdown', GlimtorState.onPointer);
+      document.addEventListener('pointerup', GlimtorState.onPointer);
+      document.addEventListener('touchend', GlimtorState.onPointer);
+      GlimtorState.listenToPad();
       document.addEventListener('visibilitychange', GlimtorState.onVisibility);
       window.addEventListener('blur', GlimtorState.onBlur);
       var close = document.getElementById('game-close');
-      if (close) close.addEventListener('click', GlimtorState.onClose);
+      if (close) close.addEventListener('click', GlimtorState.onClose);      GlimtorInput.listen(canvas);
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -133,8 +335,9 @@ var GlimtorPage = {
   glimtor_page_show_window__proxy: 'sync',
   glimtor_page_show_window__sig: 'v',
   glimtor_page_show_window: function() {
+    // The frame held the page's loading message until now.
     var frame = document.getElementById('game-frame');
-    if (frame) frame.hidden = false;
+    if (frame) frame.classList.remove('loading');
   },
 
   glimtor_page_destroy_window__deps: ['$GlimtorState'],
@@ -176,6 +379,7 @@ var GlimtorPage = {
     stats.presentedPixels += width * height;
     stats.lastPresent = now;
     if (stats.presentLog.length < 10000) stats.presentLog.push([now, width * height, now - started]);
+    GlimtorState.readScreenSoon();
   },
 
   glimtor_page_set_caption__deps: ['$GlimtorState'],
@@ -327,6 +531,9 @@ var GlimtorPage = {
       status.appendChild(again);
     }
     document.body.classList.add('ended');
+    var frame = document.getElementById('game-frame');
+    if (frame) frame.classList.add('closed');
+    GlimtorState.releasePad();
     if (GlimtorState.audio) GlimtorState.audio.close().catch(function() {});
     // Stop every thread of the program, the caller's too, once this call
     // has handed its answer back.
@@ -337,7 +544,151 @@ var GlimtorPage = {
       }
     }, 0);
   },
+
+  // ---- Pointers on the canvas and the gamepads. The page only reports what
+  // it sees: which device key a pointer presses and what a pad's buttons
+  // mean is the game's rule, on the window thread.
+  $GlimtorInput__deps: ['$GlimtorState', 'glimtor_pointer', 'glimtor_gamepads'],
+  $GlimtorInput: {
+    canvas: null,
+    down: {},  // by pointerId: true while that pointer is down on the canvas
+    // A pointer event's place in the canvas's own pixels: the canvas may be
+    // shown larger or smaller than its pixels by the page's styles.
+    point: function(e) {
+      var canvas = GlimtorInput.canvas;
+      var rect = canvas.getBoundingClientRect();
+      if (!(rect.width > 0 && rect.height > 0)) return [-1, -1];
+      return [Math.floor((e.clientX - rect.left) * canvas.width / rect.width),
+              Math.floor((e.clientY - rect.top) * canvas.height / rect.height)];
+    },
+    report: function(kind, e) {
+      var at = kind === 3 ? [0, 0] : GlimtorInput.point(e);
+      _glimtor_pointer(kind, e.pointerId, at[0], at[1]);
+    },
+    onPointerDown: function(e) {
+      if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
+      if (e.pointerType === 'mouse' && e.button !== 0) return;  // the main button only
+      if (GlimtorInput.down[e.pointerId]) return;
+      // Captured, the pointer's move and release reach the canvas wherever
+      // they happen, so no key stays held by a release beside the canvas.
+      try {
+        GlimtorInput.canvas.setPointerCapture(e.pointerId);
+      } catch (ignored) {
+      }
+      GlimtorInput.down[e.pointerId] = true;
+      GlimtorInput.report(0, e);
+    },
+    onPointerMove: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      var moves = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+      if (moves.length === 0) moves = [e];
+      for (var i = 0; i < moves.length; ++i) GlimtorInput.report(1, moves[i]);
+    },
+    onPointerUp: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(2, e);
+    },
+    // The system took the pointer (a touch turned into a scroll, the capture
+    // was lost): whatever it held lets go.
+    onPointerCancel: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(3, e);
+    },
+
+    // The gamepads, read once an animation frame while one is connected.
+    // Only pads with the browser's "standard" mapping are read: 0 A,
+    // 9 Start, 12-15 the D-pad, axes 0 and 1 the left stick.
+    polling: false,
+    sent: '',  // the last state sent, as text
+    padBits: function(pad) {
+      var b = pad.buttons;
+      function held(i) {
+        return !!(b[i] && (b[i].pressed || b[i].value > 0.5));
+      }
+      return (held(12) ? 1 : 0) | (held(13) ? 2 : 0) | (held(14) ? 4 : 0) |
+             (held(15) ? 8 : 0) | (held(0) ? 16 : 0) | (held(9) ? 32 : 0);
+    },
+    axis: function(value) {
+      if (!(value >= -1 && value <= 1)) return 0;  // NaN, or out of range
+      return Math.max(-32768, Math.min(32767, Math.round(value * 32767)));
+    },
+    send: function(bits, x, y) {
+      var state = bits + ',' + x + ',' + y;
+      if (state === GlimtorInput.sent || GlimtorState.ended) return;
+      GlimtorInput.sent = state;
+      _glimtor_gamepads(bits, x, y);
+    },
+    release: function() {
+      GlimtorInput.send(0, 0, 0);
+    },
+    // Reads every pad and sends the merged state; false once no pad is
+    // connected any more.
+    readPads: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var connected = false, bits = 0, x = 0, y = 0;
+      for (var i = 0; pads && i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || pad.connected === false) continue;
+        connected = true;
+        if (pad.mapping !== 'standard') continue;
+        bits |= GlimtorInput.padBits(pad);
+        // The stick pushed furthest, of any pad.
+        var px = GlimtorInput.axis(pad.axes[0]), py = GlimtorInput.axis(pad.axes[1]);
+        if (Math.abs(px) > Math.abs(x)) x = px;
+        if (Math.abs(py) > Math.abs(y)) y = py;
+      }
+      if (document.visibilityState !== 'visible' || !document.hasFocus()) {
+        GlimtorInput.release();
+      } else {
+        GlimtorInput.send(bits, x, y);
+      }
+      return connected;
+    },
+    poll: function() {
+      if (GlimtorState.ended) {
+        GlimtorInput.polling = false;
+        return;
+      }
+      if (GlimtorInput.readPads()) {
+        requestAnimationFrame(GlimtorInput.poll);
+      } else {
+        GlimtorInput.polling = false;
+        GlimtorInput.release();
+      }
+    },
+    startPolling: function() {
+      if (GlimtorInput.polling) return;
+      GlimtorInput.polling = true;
+      requestAnimationFrame(GlimtorInput.poll);
+    },
+
+    listen: function(canvas) {
+      GlimtorInput.canvas = canvas;
+      canvas.addEventListener('pointerdown', GlimtorInput.onPointerDown);
+      canvas.addEventListener('pointermove', GlimtorInput.onPointerMove);
+      canvas.addEventListener('pointerup', GlimtorInput.onPointerUp);
+      canvas.addEventListener('pointercancel', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('lostpointercapture', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // Animation frames stop while the page is hidden: the pads let go at
+      // once, not at the next frame.
+      window.addEventListener('blur', GlimtorInput.release);
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState !== 'visible') GlimtorInput.release();
+      });
+      window.addEventListener('gamepadconnected', GlimtorInput.startPolling);
+      // A pad the browser already shows the page (one used before a
+      // reload) sends no event.
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (var i = 0; pads && i < pads.length; ++i) {
+        if (pads[i]) GlimtorInput.startPolling();
+      }
+    },
+  },
 };
 
+GlimtorPage.$GlimtorState__deps = ['$FS'];
 autoAddDeps(GlimtorPage, '$GlimtorState');
 mergeInto(LibraryManager.library, GlimtorPage);

@@ -306,7 +306,7 @@ Picture LoadPng(const std::string& path) {
 }
 
 TEST(Icons, PngsHaveTheirSizeAndSixteenColoursAtMost) {
-  for (int size : {16, 32}) {
+  for (int size : {16, 32, 192, 512}) {
     const std::string path = "res/icons/morvex-glimtor-" + std::to_string(size) + ".png";
     const Picture icon = LoadPng(path);
     ASSERT_EQ(icon.width, size) << path;
@@ -314,6 +314,23 @@ TEST(Icons, PngsHaveTheirSizeAndSixteenColoursAtMost) {
     std::map<std::uint32_t, int> colours;
     for (std::uint32_t p : icon.pixels) ++colours[p];
     EXPECT_LE(colours.size(), 16u) << path;
+  }
+}
+
+// The page's app icons are the 32-pixel icon, each pixel a square.
+TEST(Icons, AppIconsAreTheIconEnlarged) {
+  const Picture icon = LoadPng("res/icons/morvex-glimtor-32.png");
+  ASSERT_EQ(icon.pixels.size(), 1024u);
+  for (int size : {192, 512}) {
+    const Picture large = LoadPng("res/icons/morvex-glimtor-" + std::to_string(size) + ".png");
+    ASSERT_EQ(large.width, size);
+    const int factor = size / 32;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        ASSERT_EQ(large.pixels[std::size_t(y) * size + x], icon.pixels[(y / factor) * 32 + x / factor])
+            << size << " px icon at " << x << ", " << y;
+      }
+    }
   }
 }
 

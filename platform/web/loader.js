@@ -1,0 +1,451 @@
+// The page's start, before the program runs: it checks that the browser can
+// run the game, has the service worker keep the game's files for offline
+// play, loads the files with their progress, and says in the game's frame
+// what went wrong when something did. It also fits the window to the screen
+// and shows the touch keys. page.js is the other half: what the running
+// program calls on the page.
+//
+// build.js (written by the build) names the site's files with their sizes,
+// SHA-256 digests and gzip copies: GlimtorBuild.files[name] = {size, sha256,
+// gz}. Without it the page still loads, unchecked and uncompressed.
+'use strict';
+(function() {
+  var build = window.GlimtorBuild || {version: '', files: {}};
+  var PROGRAM = 'morvex-glimtor';
+  var CACHE_PREFIX = PROGRAM + '-';
+  var ISOLATION_RELOAD = 'glimtor-isolation-reload';
+
+  function byId(id) { return document.getElementById(id); }
+  var root = document.documentElement;
+  var frame = byId('game-frame');
+  var statusLine = byId('game-status');
+  var progressBar = byId('game-progress');
+  var errorLine = byId('game-error');
+
+  // ---- What the page says in the frame ------------------------------------
+
+  var loading = true;  // until the program has started or the start failed
+  var failed = false;
+
+  function say(text) {
+    if (!failed) statusLine.textContent = text;
+  }
+
+  // `done` of `total` bytes; no total shows a bar that only says "busy".
+  function showProgress(done, total) {
+    if (!loading || failed) return;
+    if (total > 0) {
+      progressBar.max = total;
+      progressBar.value = Math.min(done, total);
+    } else {
+      progressBar.removeAttribute('value');
+    }
+  }
+
+  // Says what is wrong and what to do, with a button to try again; the
+  // console keeps the details. Only the first failure is shown.
+  function fail(message, detail) {
+    if (detail !== undefined) console.error('The game could not run: ' + message, detail);
+    if (failed) return;
+    failed = true;
+    loading = false;
+    frame.classList.remove('loading');
+    frame.classList.add('failed');
+    statusLine.textContent = '';
+    errorLine.textContent = message + ' ';
+    var again = document.createElement('button');
+    again.type = 'button';
+    again.id = 'game-reload';
+    again.textContent = 'Reload';
+    again.addEventListener('click', function() { location.reload(); });
+    errorLine.appendChild(again);
+    errorLine.hidden = false;
+    window.glimtorFailure = message;  // for the page's tests
+  }
+
+  var BROWSER = 'Try a current Chromium, Firefox or Safari.';
+  var TEXTS = {
+    insecure: 'The game needs a secure page: open it over https (or from 127.0.0.1), ' +
+              'not as a file or over plain http.',
+    isolation: 'The browser did not isolate the page, which the game\'s threads need. ' +
+               'Reload the page; if this stays, try a current Chromium, Firefox or Safari.',
+    noWasm: 'This browser cannot run WebAssembly, which the game is made of. ' + BROWSER,
+    noShared: 'This browser cannot share memory between threads (SharedArrayBuffer), ' +
+              'which the game needs. ' + BROWSER,
+    missing: 'A file of the game is missing on the server (%s). Reload the page; if this ' +
+             'stays, copy the game\'s files to the server again.',
+    damaged: 'A file of the game arrived damaged (%s). Reload the page; if this stays, ' +
+             'copy the game\'s files to the server again.',
+    offline: 'The game\'s files could not be downloaded (%s). Check the connection and ' +
+             'reload the page.',
+    refused: 'The browser could not start the game\'s program. Reload the page; if this ' +
+             'stays, try a current Chromium, Firefox or Safari.',
+    stopped: 'The game stopped on an internal fault. Reload the page to play again.',
+  };
+
+  // A failed file: `kind` is missing, damaged or offline.
+  function FileFailure(kind, name, detail) {
+    this.kind = kind;
+    this.name = name;
+    this.detail = detail;
+  }
+
+  function failFile(failure) {
+    fail(TEXTS[failure.kind].replace('%s', failure.name), failure.detail);
+    // A damaged file may be the cache's: forget it, so that a reload fetches
+    // every file again.
+    if (failure.kind === 'damaged') forgetOfflineCopy();
+  }
+
+  function forgetOfflineCopy() {
+    if (!window.caches) return;
+    caches.keys().then(function(keys) {
+      keys.forEach(function(key) {
+        if (key.indexOf(CACHE_PREFIX) === 0) caches.delete(key);
+      });
+    }).catch(function() {});
+    if (navigator.serviceWorker) {
+      navigator.serviceWorker.getRegistration().then(function(registration) {
+        if (registration) registration.unregister();
+      }).catch(function() {});
+    }
+  }
+
+  // An error that nothing caught, in a script of the page or in the program,
+  // stops the game: say so rather than leave a frozen frame.
+  window.addEventListener('error', function(event) {
+    if (event.filename && new URL(event.filename, location.href).origin !== location.origin) {
+      return;
+    }
+    fail(TEXTS.stopped, event.error || event.message);
+  });
+  window.addEventListener('unhandledrejection', function(event) {
+    fail(TEXTS.stopped, event.reason);
+  });
+
+  // ---- Fitting the window to the screen ------------------------------------
+
+  var coarse = window.matchMedia('(pointer: coarse)');
+  var landscape = window.matchMedia('(orientation: landscape)');
+
+  function pixels(text) { return parseFloat(text) || 0; }
+
+  // The canvas, scaled in CSS, at the largest size at which the frame and
+  // the touch keys fit the visible viewport: a whole factor where one fits,
+  // else the fraction that fits. On a screen with a mouse the window keeps
+  // the size the game chose (the settings' zoom), only made smaller where it
+  // does not fit.
+  function fit() {
+    var canvas = byId('game-canvas');
+    if (!canvas || !canvas.width || !canvas.height) return;
+    var mainStyle = getComputedStyle(document.querySelector('main'));
+    var width = root.clientWidth - pixels(mainStyle.paddingLeft) - pixels(mainStyle.paddingRight);
+    var height = window.innerHeight - pixels(mainStyle.paddingTop) -
+                 pixels(mainStyle.paddingBottom);
+    width -= frame.offsetWidth - canvas.offsetWidth;
+    height -= frame.offsetHeight - canvas.offsetHeight;
+    var touch = root.classList.contains('pad-on');
+    if (touch) {
+      var areaStyle = getComputedStyle(byId('game-area'));
+      var arrows = byId('pad-arrows').getBoundingClientRect();
+      var enter = byId('pad-enter').getBoundingClientRect();
+      if (landscape.matches) {
+        width -= arrows.width + enter.width + 2 * pixels(areaStyle.columnGap);
+      } else {
+        height -= Math.max(arrows.height, enter.height) + pixels(areaStyle.rowGap);
+      }
+    }
+    var scale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
+    if (scale >= 1) scale = touch || coarse.matches ? Math.floor(scale) : 1;
+    root.style.setProperty('--fit-width', Math.floor(canvas.width * scale) + 'px');
+    root.style.setProperty('--fit-height', Math.floor(canvas.height * scale) + 'px');
+  }
+
+  var fitPending = false;
+  function fitSoon() {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(function() {
+      fitPending = false;
+      fit();
+    });
+  }
+  window.addEventListener('resize', fitSoon);
+  window.addEventListener('orientationchange', fitSoon);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fitSoon);
+  // The game sizes the canvas itself (the window's size and zoom).
+  var canvasElement = byId('game-canvas');
+  if (canvasElement && window.MutationObserver) {
+    new MutationObserver(fit).observe(canvasElement, {attributes: true,
+                                                      attributeFilter: ['width', 'height']});
+  }
+
+  // ---- Touch keys ----------------------------------------------------------
+
+  // Shown on touch screens, or by the player's choice anywhere; kept by the
+  // browser. The keys themselves are page.js's.
+  var padSelect = byId('setting-pad');
+  function showPad() {
+    var choice = padSelect.value;
+    root.classList.toggle('pad-on', choice === 'on' || (choice === 'auto' && coarse.matches));
+    fit();
+  }
+  padSelect.value = ['auto', 'on', 'off'].indexOf(localStorage.getItem('glimtor-pad')) >= 0
+                        ? localStorage.getItem('glimtor-pad') : 'auto';
+  padSelect.addEventListener('change', function(event) {
+    event.stopPropagation();  // no restart for this one
+    localStorage.setItem('glimtor-pad', padSelect.value);
+    showPad();
+  });
+  if (coarse.addEventListener) coarse.addEventListener('change', showPad);
+  showPad();
+
+  // ---- Settings ------------------------------------------------------------
+
+  // The settings file, as the desktop game reads it: from ?settings= (a link
+  // or a test), else what the controls below last chose.
+  var query = new URLSearchParams(location.search);
+  var settings = query.has('settings') ? query.get('settings')
+                                       : localStorage.getItem('glimtor-settings');
+  var fields = (settings || '').split(/[,\r\n]/);
+  function pick(id, value, fallback) {
+    var select = byId(id);
+    var number = String(Math.trunc(Number(value)));
+    var known = Array.prototype.some.call(select.options, function(o) { return o.value === number; });
+    select.value = known ? number : fallback;
+  }
+  pick('setting-window', fields[0], '0');
+  pick('setting-sound', fields[1], '0');
+  pick('setting-zoom', fields[2], '1');
+
+  // A change is kept and the game starts again (settings are read once, at
+  // start-up), without any ?settings= of the address.
+  byId('settings').addEventListener('change', function() {
+    var text = ['setting-window', 'setting-sound', 'setting-zoom'].map(function(id) {
+      return byId(id).value;
+    }).join(',');
+    localStorage.setItem('glimtor-settings', text);
+    location.replace(location.pathname);
+  });
+
+  // ---- The service worker: isolation and the offline copy -----------------
+
+  var worker = ('serviceWorker' in navigator) && window.isSecureContext
+                   ? navigator.serviceWorker : null;
+
+  // While it installs, the worker downloads every file of the game and tells
+  // how far it is; a file it could not get ends the install.
+  var workerFailure = null;
+  if (worker) {
+    worker.addEventListener('message', function(event) {
+      var message = event.data || {};
+      if (message.type === 'progress') {
+        say('Downloading the game\u2026');
+        showProgress(message.loaded, message.total);
+      } else if (message.type === 'failed') {
+        workerFailure = new FileFailure(message.kind, message.name, message.detail);
+      }
+    });
+    if (worker.startMessages) worker.startMessages();
+  }
+
+  // Resolves with 'controlled' once a worker of this build answers the page's
+  // requests (on a first visit: once it has every file), 'reload' when a
+  // newer build's worker has just taken over, or 'none' when the page goes on
+  // without one; rejects when the worker could not be installed.
+  function startWorker() {
+    if (!worker) return Promise.resolve('none');
+    return worker.register('service-worker.js').then(function(registration) {
+      if (worker.controller) {
+        if (!registration.waiting) return 'controlled';
+        // A newer build was downloaded on an earlier visit: it takes over
+        // now, before any of the old build's files are used.
+        return new Promise(function(resolve) {
+          worker.addEventListener('controllerchange', function() { resolve('reload'); });
+          registration.waiting.postMessage({type: 'activate'});
+        });
+      }
+      return new Promise(function(resolve, reject) {
+        worker.addEventListener('controllerchange', function() { resolve('controlled'); });
+        var installing = registration.installing || registration.waiting;
+        if (!installing) {
+          // Active but not yet in control of this page.
+          if (registration.active) registration.active.postMessage({type: 'claim'});
+          return;
+        }
+        installing.addEventListener('statechange', function() {
+          if (installing.state === 'redundant') {
+            reject(workerFailure || new Error('the service worker could not be installed'));
+          }
+        });
+      });
+    });
+  }
+
+  // ---- Loading the program -------------------------------------------------
+
+  function isGzip(bytes) { return bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b; }
+
+  function gunzip(bytes) {
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function(buffer) {
+      return new Uint8Array(buffer);
+    });
+  }
+
+  function hex(buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
+      return (b < 16 ? '0' : '') + b.toString(16);
+    }).join('');
+  }
+
+  var progress = {loaded: {}, total: 0};
+  function countBytes(name, bytes) {
+    progress.loaded[name] = bytes;
+    var done = 0;
+    for (var key in progress.loaded) done += progress.loaded[key];
+    showProgress(done, progress.total);
+  }
+
+  // One file of the program as bytes, checked against the build's digest.
+  // Through the service worker it comes from the offline copy; without one,
+  // as the build's gzip copy where the browser can unpack it, since a plain
+  // static host sends files as they are.
+  function fetchFile(name, controlled) {
+    var info = build.files[name] || {};
+    var packed = !controlled && info.gz > 0 && typeof DecompressionStream === 'function';
+    var url = packed ? name + '.gz' : name;
+    var expected = packed ? info.gz : info.size || 0;
+    progress.total += expected;
+    return fetch(url).then(function(response) {
+      // A host without the gzip copies still has the files themselves.
+      if (!packed || response.ok) return response;
+      packed = false;
+      url = name;
+      return fetch(url);
+    }).catch(function(error) {
+      throw new FileFailure('offline', name, error);
+    }).then(function(response) {
+      if (!response.ok) throw new FileFailure('missing', name, url + ': HTTP ' + response.status);
+      var chunks = [];
+      var length = 0;
+      var reader = response.body.getReader();
+      function next() {
+        return reader.read().then(function(part) {
+          if (part.done) return;
+          chunks.push(part.value);
+          length += part.value.length;
+          countBytes(name, Math.min(length, expected || length));
+          return next();
+        });
+      }
+      return next().catch(function(error) {
+        throw new FileFailure('offline', name, error);
+      }).then(function() {
+        var bytes = new Uint8Array(length);
+        var at = 0;
+        chunks.forEach(function(chunk) {
+          bytes.set(chunk, at);
+          at += chunk.length;
+        });
+        return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
+      });
+    }).then(function(bytes) {
+      if (!info.sha256 || !crypto.subtle) return bytes;
+      return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
+        if (bytes.length !== info.size || hex(digest) !== info.sha256) {
+          throw new FileFailure('damaged', name, url + ': ' + bytes.length + ' bytes, SHA-256 ' +
+                                hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256);
+        }
+        return bytes;
+      });
+    }, function(error) {
+      throw error instanceof FileFailure ? error : new FileFailure('damaged', name, error);
+    });
+  }
+
+  function loadProgram(controlled) {
+    say('Loading the game\u2026');
+    showProgress(0, 0);
+    performance.mark('glimtor-load');
+    Promise.all([fetchFile(PROGRAM + '.js', controlled), fetchFile(PROGRAM + '.wasm', controlled),
+                 fetchFile(PROGRAM + '.data', controlled)]).then(function(files) {
+      performance.mark('glimtor-loaded');
+      say('Starting the game\u2026');
+      showProgress(0, 0);
+      run(files[0], files[1], files[2]);
+    }, function(error) {
+      if (error instanceof FileFailure) failFile(error);
+      else fail(TEXTS.stopped, error);
+    });
+  }
+
+  function run(script, wasm, data) {
+    window.Module = {
+      canvas: byId('game-canvas'),
+      // The workers load the program's script by its address.
+      mainScriptUrlOrBlob: new URL(PROGRAM + '.js', location.href).href,
+      getPreloadedPackage: function() { return data.buffer; },
+      instantiateWasm: function(imports, receive) {
+        WebAssembly.instantiate(wasm, imports).then(function(result) {
+          wasm = null;
+          receive(result.instance, result.module);
+        }, function(error) {
+          fail(TEXTS.refused, error);
+        });
+        return {};
+      },
+      preRun: [function() {
+        data = null;
+        if (settings !== null) Module.FS.writeFile('/MORVEX_GLIMTOR_ini.txt', settings);
+      }],
+      onRuntimeInitialized: function() {
+        performance.mark('glimtor-running');
+        loading = false;
+      },
+      print: function(text) { console.log(text); },
+      printErr: function(text) { console.warn(text); },
+      onAbort: function(what) { fail(TEXTS.stopped, what); },
+    };
+    var element = document.createElement('script');
+    element.text = new TextDecoder().decode(script);
+    document.body.appendChild(element);
+  }
+
+  // ---- Start ---------------------------------------------------------------
+
+  function start() {
+    if (typeof WebAssembly !== 'object') return fail(TEXTS.noWasm);
+    if (!window.crossOriginIsolated) {
+      // The worker adds the isolation headers a host may not send; the page
+      // is isolated from its next load on.
+      if (!worker) return fail(TEXTS.insecure);
+      if (sessionStorage.getItem(ISOLATION_RELOAD)) {
+        sessionStorage.removeItem(ISOLATION_RELOAD);
+        return fail(TEXTS.isolation);
+      }
+      say('Preparing the page\u2026');
+      startWorker().then(function() {
+        sessionStorage.setItem(ISOLATION_RELOAD, '1');
+        location.reload();
+      }, function(error) {
+        if (error instanceof FileFailure) failFile(error);
+        else fail(TEXTS.isolation, error);
+      });
+      return;
+    }
+    sessionStorage.removeItem(ISOLATION_RELOAD);
+    if (typeof SharedArrayBuffer !== 'function') return fail(TEXTS.noShared);
+    startWorker().then(function(state) {
+      if (state === 'reload') location.reload();
+      else loadProgram(state === 'controlled');
+    }, function(error) {
+      // The game can still run from the network, uncached.
+      console.warn('The game runs without its offline copy:', error);
+      loadProgram(false);
+    });
+  }
+
+  window.GlimtorLoader = {fit: fit};
+  start();
+})();
