@@ -97,8 +97,15 @@ var GlimtorPage = {
     },
     // A touch starts sound only as it ends (browsers count the lifted
     // finger as the gesture, not the touch down), a mouse as it presses.
-    onPointer: function() {
+    onPointer: function(e) {
       GlimtorState.resumeAudio();
+      // A press on the game takes the keys back from a focused control.
+      var area = document.getElementById('game-area');
+      var focused = document.activeElement;
+      if (e.type === 'pointerdown' && area && area.contains(e.target) && focused &&
+          focused !== document.body && focused.blur) {
+        focused.blur();
+      }
     },
 
     // ---- The touch keys: held while a finger (or the mouse) holds them, as
@@ -279,8 +286,8 @@ var GlimtorPage = {
     },
   },
 
-  glimtor_page_create_window__deps: ['$GlimtorState', 'glimtor_key', 'glimtor_focus_lost',
-                                     'glimtor_close'],
+  glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', 'glimtor_key',
+                                     'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
   glimtor_page_create_window__sig: 'iiii',
   glimtor_page_create_window: function(caption, width, height) {
@@ -317,7 +324,7 @@ var GlimtorPage = {
       document.addEventListener('visibilitychange', GlimtorState.onVisibility);
       window.addEventListener('blur', GlimtorState.onBlur);
       var close = document.getElementById('game-close');
-      if (close) close.addEventListener('click', GlimtorState.onClose);
+      if (close) close.addEventListener('click', GlimtorState.onClose);      GlimtorInput.listen(canvas);
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -536,6 +543,149 @@ var GlimtorPage = {
       } catch (e) {
       }
     }, 0);
+  },
+
+  // ---- Pointers on the canvas and the gamepads. The page only reports what
+  // it sees: which device key a pointer presses and what a pad's buttons
+  // mean is the game's rule, on the window thread.
+  $GlimtorInput__deps: ['$GlimtorState', 'glimtor_pointer', 'glimtor_gamepads'],
+  $GlimtorInput: {
+    canvas: null,
+    down: {},  // by pointerId: true while that pointer is down on the canvas
+    // A pointer event's place in the canvas's own pixels: the canvas may be
+    // shown larger or smaller than its pixels by the page's styles.
+    point: function(e) {
+      var canvas = GlimtorInput.canvas;
+      var rect = canvas.getBoundingClientRect();
+      if (!(rect.width > 0 && rect.height > 0)) return [-1, -1];
+      return [Math.floor((e.clientX - rect.left) * canvas.width / rect.width),
+              Math.floor((e.clientY - rect.top) * canvas.height / rect.height)];
+    },
+    report: function(kind, e) {
+      var at = kind === 3 ? [0, 0] : GlimtorInput.point(e);
+      _glimtor_pointer(kind, e.pointerId, at[0], at[1]);
+    },
+    onPointerDown: function(e) {
+      if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
+      if (e.pointerType === 'mouse' && e.button !== 0) return;  // the main button only
+      if (GlimtorInput.down[e.pointerId]) return;
+      // Captured, the pointer's move and release reach the canvas wherever
+      // they happen, so no key stays held by a release beside the canvas.
+      try {
+        GlimtorInput.canvas.setPointerCapture(e.pointerId);
+      } catch (ignored) {
+      }
+      GlimtorInput.down[e.pointerId] = true;
+      GlimtorInput.report(0, e);
+    },
+    onPointerMove: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      var moves = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+      if (moves.length === 0) moves = [e];
+      for (var i = 0; i < moves.length; ++i) GlimtorInput.report(1, moves[i]);
+    },
+    onPointerUp: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(2, e);
+    },
+    // The system took the pointer (a touch turned into a scroll, the capture
+    // was lost): whatever it held lets go.
+    onPointerCancel: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(3, e);
+    },
+
+    // The gamepads, read once an animation frame while one is connected.
+    // Only pads with the browser's "standard" mapping are read: 0 A,
+    // 9 Start, 12-15 the D-pad, axes 0 and 1 the left stick.
+    polling: false,
+    sent: '',  // the last state sent, as text
+    padBits: function(pad) {
+      var b = pad.buttons;
+      function held(i) {
+        return !!(b[i] && (b[i].pressed || b[i].value > 0.5));
+      }
+      return (held(12) ? 1 : 0) | (held(13) ? 2 : 0) | (held(14) ? 4 : 0) |
+             (held(15) ? 8 : 0) | (held(0) ? 16 : 0) | (held(9) ? 32 : 0);
+    },
+    axis: function(value) {
+      if (!(value >= -1 && value <= 1)) return 0;  // NaN, or out of range
+      return Math.max(-32768, Math.min(32767, Math.round(value * 32767)));
+    },
+    send: function(bits, x, y) {
+      var state = bits + ',' + x + ',' + y;
+      if (state === GlimtorInput.sent || GlimtorState.ended) return;
+      GlimtorInput.sent = state;
+      _glimtor_gamepads(bits, x, y);
+    },
+    release: function() {
+      GlimtorInput.send(0, 0, 0);
+    },
+    // Reads every pad and sends the merged state; false once no pad is
+    // connected any more.
+    readPads: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var connected = false, bits = 0, x = 0, y = 0;
+      for (var i = 0; pads && i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || pad.connected === false) continue;
+        connected = true;
+        if (pad.mapping !== 'standard') continue;
+        bits |= GlimtorInput.padBits(pad);
+        // The stick pushed furthest, of any pad.
+        var px = GlimtorInput.axis(pad.axes[0]), py = GlimtorInput.axis(pad.axes[1]);
+        if (Math.abs(px) > Math.abs(x)) x = px;
+        if (Math.abs(py) > Math.abs(y)) y = py;
+      }
+      if (document.visibilityState !== 'visible' || !document.hasFocus()) {
+        GlimtorInput.release();
+      } else {
+        GlimtorInput.send(bits, x, y);
+      }
+      return connected;
+    },
+    poll: function() {
+      if (GlimtorState.ended) {
+        GlimtorInput.polling = false;
+        return;
+      }
+      if (GlimtorInput.readPads()) {
+        requestAnimationFrame(GlimtorInput.poll);
+      } else {
+        GlimtorInput.polling = false;
+        GlimtorInput.release();
+      }
+    },
+    startPolling: function() {
+      if (GlimtorInput.polling) return;
+      GlimtorInput.polling = true;
+      requestAnimationFrame(GlimtorInput.poll);
+    },
+
+    listen: function(canvas) {
+      GlimtorInput.canvas = canvas;
+      canvas.addEventListener('pointerdown', GlimtorInput.onPointerDown);
+      canvas.addEventListener('pointermove', GlimtorInput.onPointerMove);
+      canvas.addEventListener('pointerup', GlimtorInput.onPointerUp);
+      canvas.addEventListener('pointercancel', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('lostpointercapture', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // Animation frames stop while the page is hidden: the pads let go at
+      // once, not at the next frame.
+      window.addEventListener('blur', GlimtorInput.release);
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState !== 'visible') GlimtorInput.release();
+      });
+      window.addEventListener('gamepadconnected', GlimtorInput.startPolling);
+      // A pad the browser already shows the page (one used before a
+      // reload) sends no event.
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (var i = 0; pads && i < pads.length; ++i) {
+        if (pads[i]) GlimtorInput.startPolling();
+      }
+    },
   },
 };
 

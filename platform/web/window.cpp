@@ -1,8 +1,9 @@
 // The browser backend: the window in the page, its events and the keyboard.
 //
-// The page's key, focus and close events come in through the glimtor_*
-// functions at the end of this file, which only update the key table and
-// queue an event, so the page never waits on the game.
+// The page's key, pointer, gamepad, focus and close events come in through
+// the glimtor_* functions at the end of this file, which only update the key
+// table or the gamepad snapshot and queue an event, so the page never waits
+// on the game.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -44,6 +45,29 @@ bool callsPending = false;  // guarded by eventLock
 
 // The key table: written on the page's thread, read by any thread.
 std::atomic<bool> keyDown[256];
+
+// The gamepads as the page last read them, in one word so that a reader
+// never sees half of an update: GamepadBit* flags in the low byte, the stick's
+// x in bits 16-31 and its y in bits 32-47, each a signed 16-bit value.
+// Written on the page's thread, read by any thread.
+std::atomic<std::uint64_t> gamepads{0};
+
+// The buttons' flags, as page.js packs them.
+enum : unsigned {
+  GamepadBitUp = 1,
+  GamepadBitDown = 2,
+  GamepadBitLeft = 4,
+  GamepadBitRight = 8,
+  GamepadBitA = 16,
+  GamepadBitStart = 32,
+};
+
+std::uint64_t PackGamepads(unsigned buttons, int stickX, int stickY) {
+  const auto axis = [](int value) {
+    return std::uint64_t(std::uint16_t(std::int16_t(std::clamp(value, -32768, 32767))));
+  };
+  return std::uint64_t(buttons & 0xFFu) | (axis(stickX) << 16) | (axis(stickY) << 32);
+}
 
 void Push(const Event& event) {
   {
@@ -114,20 +138,19 @@ Window* CreateMainWindow(const char* caption) {
 }
 
 void ShowMainWindow(Window* window) {
-  if (window == nullptr) return;
   glimtor_page_show_window();
   web::PushPaint(window->client);
 }
 
 void DestroyMainWindow(Window* window) {
-  if (window == nullptr || window != web::theWindow) return;
+  if (window != web::theWindow) return;
   glimtor_page_destroy_window();
   web::theWindow = nullptr;
   delete window;
 }
 
 Size ClientSize(Window* window) {
-  return window ? window->client : Size{};
+  return window->client;
 }
 
 Event WaitEvent(Window*) {
@@ -167,7 +190,7 @@ void PostWake(Window*) {
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
-  if (window == nullptr || block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
+  if (block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
     return;
   }
   const std::size_t count = std::size_t(block.width) * std::size_t(block.height);
@@ -249,10 +272,22 @@ bool KeyIsDown(int key) {
   return web::keyDown[key].load(std::memory_order_acquire);
 }
 
-// No fullscreen and no gamepads yet.
+// No fullscreen yet.
 void SetFullscreen(Window*, bool) {}
+
 GamepadState ReadGamepads() {
-  return {};
+  const std::uint64_t word = web::gamepads.load(std::memory_order_acquire);
+  const unsigned buttons = unsigned(word & 0xFFu);
+  GamepadState pads;
+  pads.up = (buttons & web::GamepadBitUp) != 0;
+  pads.down = (buttons & web::GamepadBitDown) != 0;
+  pads.left = (buttons & web::GamepadBitLeft) != 0;
+  pads.right = (buttons & web::GamepadBitRight) != 0;
+  pads.a = (buttons & web::GamepadBitA) != 0;
+  pads.start = (buttons & web::GamepadBitStart) != 0;
+  pads.stickX = std::int16_t(std::uint16_t(word >> 16));
+  pads.stickY = std::int16_t(std::uint16_t(word >> 32));
+  return pads;
 }
 
 }  // namespace platform
@@ -274,9 +309,33 @@ EMSCRIPTEN_KEEPALIVE void glimtor_key(int key, int down) {
 
 EMSCRIPTEN_KEEPALIVE void glimtor_focus_lost() {
   for (auto& key : platform::web::keyDown) key.store(false, std::memory_order_release);
+  platform::web::gamepads.store(0, std::memory_order_release);
   platform::Event event;
   event.kind = platform::EventKind::FocusLost;
   platform::web::Push(event);
+}
+
+// A pointer on the canvas: `kind` 0 down, 1 moved, 2 up, 3 cancelled; (x, y)
+// in the canvas's own pixels, which are the client area's.
+EMSCRIPTEN_KEEPALIVE void glimtor_pointer(int kind, int pointer, int x, int y) {
+  using platform::EventKind;
+  static constexpr EventKind kinds[] = {EventKind::PointerDown, EventKind::PointerMove,
+                                        EventKind::PointerUp, EventKind::PointerCancel};
+  if (kind < 0 || kind > 3) return;
+  platform::Event event;
+  event.kind = kinds[kind];
+  event.pointer = pointer;
+  event.x = x;
+  event.y = y;
+  platform::web::Push(event);
+}
+
+// The gamepads now, all merged: the flags of the buttons held (as
+// page.js packs them) and the left stick, -32768..32767, y growing downward.
+// The page sends everything released while it is hidden or unfocused.
+EMSCRIPTEN_KEEPALIVE void glimtor_gamepads(int buttons, int stickX, int stickY) {
+  platform::web::gamepads.store(platform::web::PackGamepads(unsigned(buttons), stickX, stickY),
+                                std::memory_order_release);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimtor_error_box_closed() {
