@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/key_map.h"
 #include "host/present_observer.h"
+#include "host/startup_observer.h"
 
 namespace host {
 
@@ -13,6 +14,7 @@ std::atomic<bool> FirstPaintDone{false};
 platform::Window* PromptWindow = nullptr;
 platform::Size Screen;
 BackBufferState BackBuffer;
+StartupObserver* ActiveStartupObserver = nullptr;
 
 namespace {
 
@@ -112,11 +114,15 @@ void StartWindowThread() {
 
 void WindowThread() {
   const platform::Size screen = platform::ScreenSize();
+  StartupStepEnded(StartupStep::Video);
   // Without a window or a BackBuffer the game could never start: the main
   // sequence would wait for a first paint for ever. A screen whose size
   // cannot be read gives no BackBuffer to draw into. Say so and end.
   platform::Window* window = nullptr;
-  if (screen.width > 0 && screen.height > 0) window = platform::CreateMainWindow("BASIC PROMPT");
+  if (screen.width > 0 && screen.height > 0) {
+    window = platform::CreateMainWindow("BASIC PROMPT");
+    StartupStepEnded(StartupStep::WindowMade);
+  }
   if (window == nullptr || !CreateBackBuffer(screen)) {
     platform::ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
     platform::EndProcess(1);
@@ -124,6 +130,7 @@ void WindowThread() {
   Screen = screen;
   PromptWindow = window;
   platform::ShowMainWindow(window);
+  StartupStepEnded(StartupStep::Shown);
 
   for (;;) {
     const platform::Event event = platform::WaitEvent(window);

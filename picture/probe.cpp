@@ -204,11 +204,9 @@ std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size
     default:
       break;
   }
+  // Every decoder, the backends' JPEG decoders too, leaves each pixel's top
+  // byte 0.
   if (!decoded) return nullptr;
-  if (header.kind == PictureKind::Jpeg) {
-    // The top byte is the game's to keep 0, whatever a backend wrote there.
-    for (std::uint32_t& p : out->pixels) p &= 0x00FFFFFFu;
-  }
   return out;
 }
 

@@ -51,6 +51,12 @@ struct ZeroedAllocator {
 // Pixel values, zero (black) where nothing was written.
 using Pixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
 
+// Clears the top byte of `count` pixels, for a system decoder that leaves
+// alpha or padding there: every pixel handed to the core is 0x00RRGGBB.
+inline void ClearTopBytes(std::uint32_t* pixels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
+}
+
 // A 32-bit picture, rows from the top, pixels from the left. Each pixel is
 // 0x00RRGGBB (red in bits 16-23, blue in the lowest byte); the top byte is 0.
 struct Bitmap {

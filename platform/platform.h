@@ -93,6 +93,10 @@ std::string NativePath(const char* gamePath);
 // may also be made from the game thread: the backend carries them out on the
 // window thread (platform/call_queue.h helps), so the window thread must be
 // running its event loop.
+//
+// A Window* handed to a backend is always the window that CreateMainWindow
+// returned, never null, until DestroyMainWindow; the one exception is the
+// owner of ShowErrorBox, which may be null. Backends do not check for null.
 
 struct Window;
 
@@ -186,9 +190,8 @@ void ShowErrorBox(Window* owner, const char* caption, const char* text);
 // Pictures
 
 // Decodes a JPEG file held in memory with the system's decoder into `out`,
-// `width` x `height` pixels (0x..RRGGBB, rows from the top; the core clears
-// the top byte afterwards), the size that the core has read from the file's
-// header and checked against its caps.
+// `width` x `height` pixels (0x00RRGGBB, rows from the top), the size that
+// the core has read from the file's header and checked against its caps.
 // Fails (false) when the file cannot be decoded or decodes to another size.
 // Any thread.
 bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,

@@ -5,11 +5,11 @@
 #   scripts/windows.sh test    the same, then every Windows test under Wine
 #
 # Installs what is missing first (the mingw-w64 cross compiler, Wine, ...),
-# through scripts/install-deps.sh. JOBS sets the build's parallel jobs.
+# through scripts/install-deps.sh. GLIMTOR_JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
-jobs=${JOBS:-$(nproc)}
+jobs=${GLIMTOR_JOBS:-$(nproc)}
 tests=OFF
 if [ "${1:-}" = test ]; then tests=ON; fi
 

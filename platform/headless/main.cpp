@@ -124,15 +124,17 @@ void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms) {
 
 void Start(void (*mainSequence)(), const Options& options) {
   World& w = TheWorld();
-  {
-    std::lock_guard<std::mutex> lock(w.m);
-    if (w.started) {
-      std::fprintf(stderr, "headless: one program per process\n");
-      std::abort();
-    }
-    w.started = true;
-    w.options = options;
+  // Held until the game thread is detached: its last step takes the lock
+  // too, so it cannot end before. (A thread detached after its end breaks
+  // some thread libraries, mingw-w64's winpthreads among them; a test's main
+  // sequence may return at once.)
+  std::lock_guard<std::mutex> lock(w.m);
+  if (w.started) {
+    std::fprintf(stderr, "headless: one program per process\n");
+    std::abort();
   }
+  w.started = true;
+  w.options = options;
   std::thread game([mainSequence] {
     World& world = TheWorld();
     {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 #ifndef GLIMTOR_SDL2_IMAGE_FILE
@@ -44,7 +45,7 @@ LoadJpeg JpegLoader() {
   return load;
 }
 
-// Copies `surface` into `out` as 0x..RRGGBB pixels, straight from its own
+// Copies `surface` into `out` as XRGB8888 pixels, straight from its own
 // format where SDL can convert that, else through a converted surface.
 bool CopyPixels(SDL_Surface* surface, int width, int height, std::uint32_t* out) {
   if (!SDL_ISPIXELFORMAT_INDEXED(surface->format->format) && !SDL_MUSTLOCK(surface)) {
@@ -91,6 +92,7 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
   const bool ok =
       surface->w == width && surface->h == height && sdl::CopyPixels(surface, width, height, out);
   SDL_FreeSurface(surface);
+  if (ok) ClearTopBytes(out, std::size_t(width) * std::size_t(height));
   return ok;
 }
 

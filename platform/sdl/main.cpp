@@ -37,9 +37,9 @@ CallQueue WindowCalls;
 }  // namespace sdl
 
 int RunProgram(void (*mainSequence)()) {
-  // One allocator arena for the whole process. Every capture thread makes
-  // one array of pixels and ends; an arena of its own for each (the C
-  // library's default, up to 8 a processor) would cost more than the arrays.
+  // One allocator arena for the whole process. The capture workers make
+  // one array of pixels a capture; an arena of its own for each worker (the
+  // C library's default, up to 8 a processor) would cost more than the arrays.
 #ifdef GLIMTOR_HAVE_MALLOPT
   mallopt(M_ARENA_MAX, 1);
 #endif

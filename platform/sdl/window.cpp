@@ -216,11 +216,10 @@ Window* CreateMainWindow(const char* caption) {
 }
 
 void ShowMainWindow(Window* window) {
-  if (window) SDL_ShowWindow(window->sdl);
+  SDL_ShowWindow(window->sdl);
 }
 
 void DestroyMainWindow(Window* window) {
-  if (window == nullptr) return;
   SDL_DestroyWindow(window->sdl);
   delete window;
 }
@@ -275,7 +274,7 @@ Event WaitEvent(Window* window) {
 
 void PostWake(Window* window) {
   const Uint32 type = sdl::wakeEventType.load(std::memory_order_relaxed);
-  if (window == nullptr || type == 0 || window->wakePending.exchange(true)) return;
+  if (type == 0 || window->wakePending.exchange(true)) return;
   SDL_Event e{};
   e.type = type;
   // A full queue: let the next call try again.
@@ -283,13 +282,12 @@ void PostWake(Window* window) {
 }
 
 Size ClientSize(Window* window) {
-  if (window == nullptr) return {};
   const Rect client = sdl::ClientArea(window->sdl);
   return {client.width, client.height};
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
-  if (window == nullptr || block.pixels == nullptr) return;
+  if (block.pixels == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
   if (surface == nullptr) return;
   // The block lies inside the client area as the core saw it; the surface
@@ -309,13 +307,11 @@ void Present(Window* window, int x, int y, const PixelBlock& block) {
 }
 
 void SetCaption(Window* window, const char* caption) {
-  if (window == nullptr) return;
   const std::string text = caption ? caption : "";
   sdl::WindowCalls.Call([&] { SDL_SetWindowTitle(window->sdl, text.c_str()); });
 }
 
 void SetSmallIcon(Window* window, const PixelBlock& icon) {
-  if (window == nullptr) return;
   sdl::WindowCalls.Call([&] {
     if (SDL_Surface* surface = sdl::SurfaceOf(icon)) {
       SDL_SetWindowIcon(window->sdl, surface);
@@ -325,12 +321,10 @@ void SetSmallIcon(Window* window, const PixelBlock& icon) {
 }
 
 void SetFixedFrame(Window* window) {
-  if (window == nullptr) return;
   sdl::WindowCalls.Call([&] { SDL_SetWindowResizable(window->sdl, SDL_FALSE); });
 }
 
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
-  if (window == nullptr) return;
   // The window manager places the window in its own time; the caller does
   // not wait for it. The window thread asks and watches until the window is
   // placed, and only then presents what was drawn meanwhile.

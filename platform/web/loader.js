@@ -317,7 +317,13 @@
     var url = packed ? name + '.gz' : name;
     var expected = packed ? info.gz : info.size || 0;
     progress.total += expected;
-    return fetch(url).catch(function(error) {
+    return fetch(url).then(function(response) {
+      // A host without the gzip copies still has the files themselves.
+      if (!packed || response.ok) return response;
+      packed = false;
+      url = name;
+      return fetch(url);
+    }).catch(function(error) {
       throw new FileFailure('offline', name, error);
     }).then(function(response) {
       if (!response.ok) throw new FileFailure('missing', name, url + ': HTTP ' + response.status);
@@ -361,8 +367,10 @@
   function loadProgram(controlled) {
     say('Loading the game\u2026');
     showProgress(0, 0);
+    performance.mark('glimtor-load');
     Promise.all([fetchFile(PROGRAM + '.js', controlled), fetchFile(PROGRAM + '.wasm', controlled),
                  fetchFile(PROGRAM + '.data', controlled)]).then(function(files) {
+      performance.mark('glimtor-loaded');
       say('Starting the game\u2026');
       showProgress(0, 0);
       run(files[0], files[1], files[2]);
@@ -391,7 +399,10 @@
         data = null;
         if (settings !== null) Module.FS.writeFile('/MORVEX_GLIMTOR_ini.txt', settings);
       }],
-      onRuntimeInitialized: function() { loading = false; },
+      onRuntimeInitialized: function() {
+        performance.mark('glimtor-running');
+        loading = false;
+      },
       print: function(text) { console.log(text); },
       printErr: function(text) { console.warn(text); },
       onAbort: function(what) { fail(TEXTS.stopped, what); },

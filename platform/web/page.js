@@ -97,8 +97,15 @@ var GlimtorPage = {
     },
     // A touch starts sound only as it ends (browsers count the lifted
     // finger as the gesture, not the touch down), a mouse as it presses.
-    onPointer: function() {
+    onPointer: function(e) {
       GlimtorState.resumeAudio();
+      // A press on the game takes the keys back from a focused control.
+      var area = document.getElementById('game-area');
+      var focused = document.activeElement;
+      if (e.type === 'pointerdown' && area && area.contains(e.target) && focused &&
+          focused !== document.body && focused.blur) {
+        focused.blur();
+      }
     },
 
     // ---- The touch keys: held while a finger (or the mouse) holds them, as

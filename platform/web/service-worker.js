@@ -98,7 +98,13 @@ function keepFiles() {
       var info = build.files[name];
       var packed = packedOf(info);
       var url = scope + name + (packed ? '.gz' : '');
-      return fetch(url, {cache: 'no-cache'}).catch(function(error) {
+      return fetch(url, {cache: 'no-cache'}).then(function(response) {
+        // A host without the gzip copies still has the files themselves.
+        if (!packed || response.ok) return response;
+        packed = false;
+        url = scope + name;
+        return fetch(url, {cache: 'no-cache'});
+      }).catch(function(error) {
         throw {kind: 'offline', name: name, detail: String(error)};
       }).then(function(response) {
         if (!response.ok) {
@@ -142,7 +148,7 @@ self.addEventListener('activate', function(event) {
 
 self.addEventListener('message', function(event) {
   var type = event.data && event.data.type;
-  if (type === 'activate') self.skipWaiting();
+  if (type === 'activate') event.waitUntil(self.skipWaiting());
   else if (type === 'claim') event.waitUntil(self.clients.claim());
 });
 

@@ -180,20 +180,19 @@ Window* CreateMainWindow(const char* caption) {
 }
 
 void ShowMainWindow(Window* window) {
-  if (window == nullptr) return;
   glimtor_page_show_window();
   web::PushPaint(window->client);
 }
 
 void DestroyMainWindow(Window* window) {
-  if (window == nullptr || window != web::theWindow) return;
+  if (window != web::theWindow) return;
   glimtor_page_destroy_window();
   web::theWindow = nullptr;
   delete window;
 }
 
 Size ClientSize(Window* window) {
-  return window ? window->client : Size{};
+  return window->client;
 }
 
 Event WaitEvent(Window* window) {
@@ -246,7 +245,7 @@ void PostWake(Window*) {
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
-  if (window == nullptr || block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
+  if (block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
     return;
   }
   const std::size_t count = std::size_t(block.width) * std::size_t(block.height);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace platform::win32 {
@@ -38,7 +39,9 @@ bool CopyPixels(HBITMAP bitmap, int width, int height, std::uint32_t* out) {
   if (screen == nullptr) return false;
   const int rows = GetDIBits(screen, bitmap, 0, UINT(height), out, &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
-  return rows == height;
+  if (rows != height) return false;
+  ClearTopBytes(out, std::size_t(width) * std::size_t(height));
+  return true;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The Win32 backend's window: class "PROMPT", its events, presenting pixels,
-// the caption, small icon, fixed frame and outer geometry, the message box,
-// the screen's size and the keys.
+// the caption, small icon, fixed frame, outer geometry and fullscreen, the
+// message box, the screen's size and the keys.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -9,19 +9,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/input.h"
 #include "platform/win32/win32.h"
-
-struct platform::Window {
-  HWND handle = nullptr;
-  std::deque<Event> events;
-  // A Wake message is on its way (PostWake merges calls while it is).
-  std::atomic<bool> wakePending{false};
-  HICON smallIcon = nullptr;
-  // The outer size that SetOuterGeometry fixed (0 before): the smallest and
-  // the largest the window may be made, whoever resizes it.
-  std::atomic<int> fixedWidth{0};
-  std::atomic<int> fixedHeight{0};
-};
 
 namespace platform::win32 {
 
@@ -115,6 +104,9 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       EndProcess(0);
     case WM_KEYDOWN:
     case WM_KEYUP: {
+      // A key held down repeats its WM_KEYDOWN (bit 30: it was down
+      // already); it went down once.
+      if (message == WM_KEYDOWN && (lParam & (LPARAM(1) << 30)) != 0) return 0;
       Event event;
       event.kind = message == WM_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
       event.key = int(wParam & 0xFF);
@@ -135,12 +127,23 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       // thread there until the next key; Alt+Space still opens the menu.
       if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
       break;
+    case WM_TIMER:
+      if (wParam == GamepadTimer) {
+        PollGamepads(handle);
+        return 0;
+      }
+      break;
     case WM_GETMINMAXINFO:
       // Once its size is set, the window keeps it: the system clamps every
       // later resize (by the user, the system or a window manager) to it.
-      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+      // Fullscreen, it keeps the monitor's size instead.
+      if (Window* window = WindowOf(handle);
+          window != nullptr && (window->fullscreen || window->fixedWidth.load() > 0)) {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const POINT size{window->fixedWidth.load(), window->fixedHeight.load()};
+        const POINT size = window->fullscreen
+                               ? POINT{window->monitor.right - window->monitor.left,
+                                       window->monitor.bottom - window->monitor.top}
+                               : POINT{window->fixedWidth.load(), window->fixedHeight.load()};
         limits->ptMinTrackSize = size;
         limits->ptMaxTrackSize = size;
         limits->ptMaxSize = size;
@@ -149,7 +152,9 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       break;
     case WM_DPICHANGED: {
       // On a monitor of another DPI the frame is drawn for that DPI, and the
-      // client area keeps its size in pixels.
+      // client area keeps its size in pixels. Fullscreen has no frame and
+      // keeps covering its monitor.
+      if (Window* window = WindowOf(handle); window != nullptr && window->fullscreen) return 0;
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       RECT client{};
       GetClientRect(handle, &client);
@@ -166,6 +171,10 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       return 0;
     }
     default:
+      if (LRESULT result = 0;
+          HandlePointerMessage(WindowOf(handle), message, wParam, lParam, result)) {
+        return result;
+      }
       break;
   }
   return DefWindowProcW(handle, message, wParam, lParam);
@@ -201,6 +210,7 @@ Window* CreateMainWindow(const char* caption) {
     return nullptr;
   }
   win32::MainWindow.store(window->handle);
+  win32::StartGamepads(window->handle);
   return window;
 }
 
@@ -351,10 +361,56 @@ bool KeyIsDown(int key) {
   return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
-// No fullscreen and no gamepads yet.
-void SetFullscreen(Window*, bool) {}
-GamepadState ReadGamepads() {
-  return {};
+void SetFullscreen(Window* window, bool on) {
+  const HWND handle = window->handle;
+  if (on && !window->fullscreen) {
+    // The monitor the window is on, whole (task bar included).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor) &&
+        GetWindowPlacement(handle, &placement)) {
+      window->placement = placement;
+      window->style = GetWindowLongPtrW(handle, GWL_STYLE);
+      // A window not shown yet stays hidden when it comes back.
+      if ((window->style & WS_VISIBLE) == 0) window->placement.showCmd = SW_HIDE;
+      window->exStyle = GetWindowLongPtrW(handle, GWL_EXSTYLE);
+      window->monitor = monitor.rcMonitor;
+      window->fullscreen = true;  // WM_GETMINMAXINFO lets the monitor's size through
+      // A popup without caption, frame or edges; it can still be minimised
+      // from the task bar and closed with Alt+F4.
+      SetWindowLongPtrW(handle, GWL_STYLE,
+                        (window->style & ~LONG_PTR(WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)) |
+                            LONG_PTR(WS_POPUP));
+      SetWindowLongPtrW(handle, GWL_EXSTYLE,
+                        window->exStyle & ~LONG_PTR(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE |
+                                                    WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE));
+      const RECT& r = window->monitor;
+      SetWindowPos(handle, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+  } else if (!on && window->fullscreen) {
+    // The style first, so that the placement's outer size gives the client
+    // area it had; the placement then restores the place and size.
+    window->fullscreen = false;
+    SetWindowLongPtrW(handle, GWL_STYLE, window->style);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, window->exStyle);
+    SetWindowPlacement(handle, &window->placement);
+    SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+  // The answer, also when nothing changed (the monitor could not be read):
+  // the state the window is in, and the whole client area to paint.
+  Event resized;
+  resized.kind = EventKind::Resized;
+  resized.fullscreen = window->fullscreen;
+  window->events.push_back(resized);
+  const Size client = ClientSize(window);
+  Event paint;
+  paint.kind = EventKind::Paint;
+  paint.area = {0, 0, client.width, client.height};
+  window->events.push_back(paint);
 }
 
 }  // namespace platform

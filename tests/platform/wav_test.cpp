@@ -342,6 +342,34 @@ TEST(WavLength, ALongerSoundIsCutAt30Seconds) {
   }
 }
 
+// ---- Mixing down to one channel, as the SDL and Windows beeps play it.
+
+TEST(MixDownToMono, EachFrameIsTheMeanOfItsChannelsRoundedTowardZero) {
+  struct Case {
+    const char* name;
+    int channels;
+    Samples samples;
+    Samples mono;
+  } cases[] = {
+      {"mono_stays", 1, {5, -7, 32767, -32768}, {5, -7, 32767, -32768}},
+      {"stereo", 2, {10, 20, -10, -21, 1, 2}, {15, -15, 1}},
+      {"loudest_stereo", 2, {32767, 32767, -32768, -32768}, {32767, -32768}},
+      {"eight_channels_at_full_scale", 8, Samples(8, -32768), {-32768}},
+      {"three_channels", 3, {1, 1, 0, -1, -1, 0}, {0, 0}},
+      {"part_frame_dropped", 2, {4, 6, 8}, {5}},
+      {"no_frames", 2, {}, {}},
+  };
+  for (const Case& c : cases) {
+    platform::WavSound sound;
+    sound.rate = 8000;
+    sound.channels = c.channels;
+    sound.samples = c.samples;
+    Samples mono{99};
+    ASSERT_TRUE(platform::MixDownToMono(sound, mono)) << c.name;
+    EXPECT_EQ(mono, c.mono) << c.name;
+  }
+}
+
 // ---- Files on disk.
 
 class WavFile : public testing::Test {

@@ -48,12 +48,15 @@ def check(condition, message):
 
 
 class Server:
-    """serve.py on a free port; `isolation` False serves like a plain static host."""
+    """serve.py on a free port (or `port`); `isolation` False serves without the
+    isolation headers, `compression` False sends every file as it is."""
 
-    def __init__(self, serve, site, isolation=True):
-        command = [sys.executable, serve, site, '--port', '0']
+    def __init__(self, serve, site, isolation=True, compression=True, port=0):
+        command = [sys.executable, serve, site, '--port', str(port)]
         if not isolation:
             command.append('--no-isolation-headers')
+        if not compression:
+            command.append('--no-compression')
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
         self.url = self.process.stdout.readline().strip()
         check(self.url.startswith('http://127.0.0.1:'), 'the page server did not start')
@@ -194,13 +197,16 @@ class Page:
               document.dispatchEvent(new KeyboardEvent('keyup', {code: code, bubbles: true}));
             }, arguments[1] * 1000);""", code, seconds)
 
-    def tap(self, key, synthetic=False):
+    def tap(self, key, synthetic=False, press=None):
         """Presses and releases `key` (a Selenium key, or with `synthetic` a
-        KeyboardEvent.code) and returns once the game has taken it (its beep
-        started). A press the game did not poll is pressed again."""
+        KeyboardEvent.code; or calls `press`) and returns once the game has
+        taken it (its beep started). A press the game did not poll is pressed
+        again."""
         for _ in range(5):
             before = self.beeps()
-            if synthetic:
+            if press:
+                press()
+            elif synthetic:
                 self.synthetic(key, 0.03)
             else:
                 ActionChains(self.driver).key_down(key).pause(0.03).key_up(key).perform()
@@ -213,6 +219,10 @@ class Page:
             self.settled()
             return
         raise Failure('the game never took the key %r' % key)
+
+    def screen_text(self):
+        """What the page offers screen readers of the pocket screen."""
+        return self.js('return document.getElementById("game-screen-text").textContent')
 
     def console_errors(self):
         entries = self.driver.get_log('browser')
@@ -250,8 +260,17 @@ def test_title_enter_and_keys(ctx):
           == 'pixelated', 'the canvas is smoothed')
     check(page.js('return window.scrollY') == 0, 'the page scrolled')
 
+    # The screen's texts are offered to screen readers as they change.
+    page.wait(lambda: page.screen_text() == 'GLIMTOR PUSH [Enter] KEY',
+              'the title is not in the live region: %r' % page.screen_text())
+    check(page.js('return document.getElementById("game-screen-text")'
+                  '.getAttribute("aria-live")') == 'polite', 'the live region is not polite')
+
     page.hold(Keys.RETURN)
     page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
+    page.wait(lambda: 'STAGE 1 START' in page.js('return window.glimtor.screenTexts'),
+              'the banner did not reach the live region: %r' % page.js(
+                  'return window.glimtor.screenTexts'))
     page.settled(0.3)
     page.tap(Keys.ARROW_RIGHT)  # the turn's beep; the view slides
     page.wait_screen('no view after the right arrow',
@@ -315,6 +334,8 @@ def test_whole_stage_without_audio(ctx):
     score = s['row2'][11:].strip()
     check(re.fullmatch(r'\d+(\.\d+)?', score) and 0 <= float(score) <= 100,
           'score %r on %r' % (score, s))
+    page.wait(lambda: page.screen_text() == 'GOAL! SCORE ' + score,
+              'the score is not in the live region: %r' % page.screen_text())
     ctx.note('stage 1 scored %s along its %d keys (idle polls between the keys cost points)'
              % (score, len(route)))
     page.wait(lambda: all(b['released'] is not None for b in page.js(
@@ -363,6 +384,11 @@ def test_settings_controls(ctx):
                               'document.getElementById("game-canvas").width === 2560'),
               'the zoom did not come after the reload')
     check(page.canvas_size() == (2560, 1120), 'zoomed client %r' % (page.canvas_size(),))
+    # A window larger than the browser's is made smaller to fit it, never cut off.
+    box = page.js('var r = document.getElementById("game-frame").getBoundingClientRect();'
+                  'return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];')
+    check(box[0] >= 0 and box[1] >= 0 and box[2] <= box[4] and box[3] <= box[5],
+          'the zoomed window does not fit the browser: %r' % box)
     check(page.js('return localStorage.getItem("glimtor-settings")') == '1,0,2',
           'the zoom was not kept')
     # A ?settings= link overrides what is kept.
@@ -506,6 +532,8 @@ class Context:
         self.browsers = []
         self.pages = []
         self.notes = []
+        self.console_errors_expected = False
+        self.cleanups = []
 
     def page(self, autoplay, arguments=()):
         browser = Browser(autoplay, arguments)
@@ -516,6 +544,10 @@ class Context:
 
     def note(self, text):
         self.notes.append(text)
+
+    def allow_console_errors(self):
+        """The test makes the page fail on purpose: its console says so."""
+        self.console_errors_expected = True
 
     def close(self):
         errors = []
@@ -530,10 +562,12 @@ class Context:
             except WebDriverException:
                 pass
         self.browsers, self.pages = [], []
+        for cleanup in self.cleanups:
+            cleanup()
         return errors
 
 
-def main():
+def main(tests=TESTS):
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
     parser.add_argument('--canvas-text', required=True)
@@ -551,7 +585,7 @@ def main():
     server = Server(options.serve, options.site)
     passed = failed = 0
     try:
-        for test in TESTS:
+        for test in tests:
             if options.only and options.only not in test.__name__:
                 continue
             ctx = Context(options, server.url)
@@ -562,7 +596,7 @@ def main():
             except Exception:  # a failed check or a browser that went away
                 error = traceback.format_exc()
             console = ctx.close()
-            if error is None and console:
+            if error is None and console and not ctx.console_errors_expected:
                 error = 'console errors: %r' % console
             took = time.monotonic() - started
             if error is None:

@@ -8,27 +8,8 @@
 #
 # Tests (tests/win32/) run the Windows programs under Wine.
 
-# The generator runs on this machine: it is built for it in a build of its
-# own (host-tools/), and what it makes is copied into res/ and generated/.
-include(ExternalProject)
-ExternalProject_Add(glimtor_host_tools
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/platform/win32/host_tools
-  BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
-  CMAKE_ARGS -DGLIMTOR_ROOT=${CMAKE_SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  USES_TERMINAL_BUILD ON)
-set(glimtor_sync ${CMAKE_SOURCE_DIR}/platform/win32/sync_dir.cmake)
-add_custom_target(glimtor_assets ALL
-  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/host-tools/res -DTO=${CMAKE_BINARY_DIR}/res
-          -P ${glimtor_sync}
-  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/host-tools/generated
-          -DTO=${CMAKE_BINARY_DIR}/generated -P ${glimtor_sync}
-  DEPENDS glimtor_host_tools
-  COMMENT "Copying the generated pictures, sounds and icons")
-# The window's small icon is compiled into the program, as the generator drew it.
-add_dependencies(host glimtor_assets)
-target_include_directories(host PRIVATE ${CMAKE_BINARY_DIR}/generated)
+# The picture and sound files and the small icon, made on this machine.
+include(cmake/host_tools.cmake)
 
 # The headless backend (for the tests) decodes JPEG with stb_image, a header
 # that is the same for every target: found where Debian puts it.
