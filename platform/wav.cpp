@@ -33,16 +33,16 @@ bool IsTag(const std::uint8_t* p, const char* tag) {
   return std::memcmp(p, tag, 4) == 0;
 }
 
-constexpr std::uint32_t kTagPcm = 1;
-constexpr std::uint32_t kTagFloat = 3;
-constexpr std::uint32_t kTagALaw = 6;
-constexpr std::uint32_t kTagMuLaw = 7;
-constexpr std::uint32_t kTagExtensible = 0xFFFE;
+constexpr std::uint32_t TagPcm = 1;
+constexpr std::uint32_t TagFloat = 3;
+constexpr std::uint32_t TagALaw = 6;
+constexpr std::uint32_t TagMuLaw = 7;
+constexpr std::uint32_t TagExtensible = 0xFFFE;
 
 // The extensible header names its coding by a GUID: the plain format tag in
 // the first two bytes, then these fixed fourteen.
-constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::array<std::uint8_t, 14> GuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // Reads the format chunk's `size` bytes at `p` (at least 16).
 bool ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& f) {
@@ -52,25 +52,25 @@ bool ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& f) {
   const std::uint32_t byteRate = Le32(p + 8);
   const std::uint32_t blockAlign = Le16(p + 12);
   const std::uint32_t bits = Le16(p + 14);
-  if (tag == kTagExtensible) {
+  if (tag == TagExtensible) {
     // cbSize, valid bits, channel mask, then the GUID.
     if (size < 40 || Le16(p + 16) < 22) return false;
-    if (!std::equal(kGuidTail.begin(), kGuidTail.end(), p + 26)) return false;
+    if (!std::equal(GuidTail.begin(), GuidTail.end(), p + 26)) return false;
     tag = Le16(p + 24);
   }
   switch (tag) {
-    case kTagPcm:
+    case TagPcm:
       if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
       f.coding = Coding::Pcm;
       break;
-    case kTagFloat:
+    case TagFloat:
       if (bits != 32 && bits != 64) return false;
       f.coding = Coding::Float;
       break;
-    case kTagALaw:
-    case kTagMuLaw:
+    case TagALaw:
+    case TagMuLaw:
       if (bits != 8) return false;
-      f.coding = tag == kTagALaw ? Coding::ALaw : Coding::MuLaw;
+      f.coding = tag == TagALaw ? Coding::ALaw : Coding::MuLaw;
       break;
     default:
       return false;

@@ -1,7 +1,8 @@
 // The Win32 backend: the platform layer on the Windows API itself, for the
 // native Windows program. This file: the process, its threads, sleeping and
-// ending; window.cpp the window, the keys, the message box and the screen's
-// size; sound.cpp the beeps; jpeg.cpp the JPEG decoder.
+// ending; window.cpp the window, fullscreen, the keys, the message box and
+// the screen's size; input.cpp the mouse, touch and the gamepads; sound.cpp
+// the beeps; jpeg.cpp the JPEG decoder.
 //
 // LIMITATIONS of this backend, against what the game expects of its host:
 // - A key counts only while the game's window is the foreground window, and
@@ -13,6 +14,10 @@
 // - With no audio device a beep is a silent pause of the sound's length.
 // - The window keeps its size in pixels when it moves to a monitor of
 //   another DPI; only its frame follows the new DPI.
+// - Gamepads are XInput's (up to four); a pad that only speaks DirectInput
+//   is not seen.
+// - Touch needs Windows 8's pointer messages; on older systems a finger is
+//   the mouse, one at a time.
 #include <windows.h>
 
 #include <mmsystem.h>
@@ -62,8 +67,8 @@ int RunProgram(void (*mainSequence)()) {
   // default timer tick of 15.6 ms. Kept for the whole run: the process ends
   // without clean-up, which ends the request with it.
   timeBeginPeriod(1);
-  // On Windows the game thread is the process's main thread, as the game was
-  // designed; the window thread is started by the main sequence.
+  // On Windows the game thread is the process's main thread, as the game's
+  // Windows design has it; the main sequence starts the window thread.
   mainSequence();
   EndProcess(0);
 }
