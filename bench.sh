@@ -7,7 +7,7 @@
 #   BENCH_RUNS=N          start-up runs of each program (default 7)
 #   BENCH_IDLE_S=S        seconds of each CPU measurement (default 10)
 #   BENCH_GAMES=N         headless whole games (default 1000)
-#   BENCH_JOBS=N          parallel build jobs (default: the number of cores)
+#   GLIMTOR_JOBS=N        parallel build jobs (default: the number of cores)
 #
 # Builds one Release build, build-bench/: the normal program, and the traced
 # programs whose draws, presents and start-up steps are stamped
@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-jobs=${BENCH_JOBS:-$(nproc)}
+jobs=${GLIMTOR_JOBS:-$(nproc)}
 runs=${BENCH_RUNS:-7}
 idle=${BENCH_IDLE_S:-10}
 games=${BENCH_GAMES:-1000}
@@ -74,11 +74,11 @@ echo
 
 # ---- The page in a browser (bench/web.sh): its own details and table.
 echo
-bench/web.sh
+GLIMTOR_JOBS=$jobs bench/web.sh
 
 # ---- The Windows program under Wine (tests/win32/start_bench.sh): start to
 # title against a minimal Win32 program of ours, and the peak working set.
 echo
 echo "The Windows program under Wine (a few minutes)..."
-JOBS=$jobs scripts/windows.sh test >/dev/null
+GLIMTOR_JOBS=$jobs scripts/windows.sh test >/dev/null
 taskset -c 0,1 tests/xvfb/with-x.sh tests/win32/start_bench.sh build-windows

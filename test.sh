@@ -56,17 +56,23 @@ not_in_sanitizer_builds='_NOT_BUILT|^window\.|^close\.|^platform_sdl_window|^scr
 # script stops there). What a stage needs installed goes into
 # scripts/install-deps.sh, so that a fresh clone has it.
 
+# ---- format: every C++ file as scripts/format.sh leaves it (the project's
+# .clang-format); lists those that are not.
+stage_format() {
+  scripts/format.sh --check
+}
+
 # ---- normal: every test of the normal build, the real-window suites included.
 stage_normal() {
   build_folder build-test -DGLIMTOR_TESTS=ON
   run_ctest build-test -E '^web\.'  # stage web builds the page first
 }
 
-# ---- web: the page built with Emscripten (scripts/web.sh, with the picture
-# files of build-test/) and played in headless chromium.
+# ---- web: the page built with Emscripten (scripts/web.sh) and played in
+# headless chromium, its screen read by the native canvas_text of build-test/.
 stage_web() {
   build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
-  GLIMTOR_HOST_BUILD=build-test scripts/web.sh
+  scripts/web.sh
   (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
 }
 
@@ -74,7 +80,7 @@ stage_web() {
 # as a ZIP, and its suites and the real program tested under Wine in Xvfb
 # (scripts/windows.sh, tests/win32/).
 stage_windows() {
-  JOBS=$jobs scripts/windows.sh test
+  GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }
 
 # ---- asan: AddressSanitizer with UndefinedBehaviorSanitizer over the unit and
@@ -101,14 +107,14 @@ stage_tsan() {
 # (GLIMTOR_FUZZ_SECONDS, default 30), in the AddressSanitizer build.
 stage_fuzz() {
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
-    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_stb_jpeg fuzz_wav fuzz_settings \
+    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_headless_jpeg fuzz_wav fuzz_settings \
     fuzz_parse_number fuzz_format_number
   tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-30}"
 }
 
 # ==== Runs ==================================================================
 
-full_run=(normal web windows asan tsan fuzz)
+full_run=(format normal web windows asan tsan fuzz)
 quick_run=(normal)
 
 case "${1:-}" in

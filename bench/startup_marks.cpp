@@ -1,7 +1,7 @@
 // Start-up marks of the traced programs: the moment each step of the start-up
-// ends, stamped with the steady clock. Linked only into the traced programs,
-// whose link wraps the calls below (--wrap, see CMakeLists.txt), so the game
-// is built exactly as it ships and carries none of it.
+// ends, stamped with the steady clock by an observer of the start-up's steps
+// (host/startup_observer.h) installed before the program starts. Linked only
+// into the traced programs; the game itself installs no observer.
 //
 // The steps, in the order the game takes them:
 //   program      the program's own code runs (static start-up, after the
@@ -23,10 +23,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "bench/trace_marks.h"
 #include "host/host.h"
+#include "host/startup_observer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,32 +37,27 @@ std::int64_t NowNs() {
       .count();
 }
 
-enum Mark : int {
-  Program,
-  Video,
-  WindowMade,
-  Shown,
-  PaintSeen,
-  Settings,
-  Configured,
-  Loaded,
-  Count
-};
-
+// The program's start, then one mark per host::StartupStep in its order.
+constexpr int Count = 8;
 constexpr const char* MarkNames[Count] = {"program",    "video",    "window-made", "shown",
                                           "paint-seen", "settings", "configured",  "loaded"};
 
 // Each mark keeps its first stamp; 0 until then.
 std::atomic<std::int64_t> marks[Count];
 
-void Stamp(Mark mark) {
+void Stamp(int mark) {
   std::int64_t unset = 0;
   marks[mark].compare_exchange_strong(unset, NowNs());
 }
 
-const bool programMarked = (Stamp(Program), true);
+struct Marks final : host::StartupObserver {
+  void StepEnded(host::StartupStep step) override { Stamp(1 + static_cast<int>(step)); }
+};
 
-std::atomic<int> screenWidth{0}, screenHeight{0};
+Marks observer;
+
+// Installed before main() runs, so the first step is already seen.
+const bool installed = (Stamp(0), host::ActiveStartupObserver = &observer, true);
 
 }  // namespace
 
@@ -73,67 +68,11 @@ void WriteStartupMarks(std::FILE* file) {
     const std::int64_t at = marks[i].load();
     if (at != 0) std::fprintf(file, "mark %s %lld\n", MarkNames[i], static_cast<long long>(at));
   }
-  std::fprintf(file, "screen %d %d\n", screenWidth.load(), screenHeight.load());
   // Called on the window thread while the window still exists.
+  std::fprintf(file, "screen %d %d\n", host::Screen.width, host::Screen.height);
   const platform::Size client = platform::ClientSize(host::PromptWindow);
   std::fprintf(file, "zoom %d\nclient %d %d\n", host::WindowZoom.load(), client.width,
                client.height);
 }
 
 }  // namespace bench
-
-// The wrapped calls: each runs the real one, then stamps its mark (the slots'
-// construction is stamped as it begins).
-extern "C" {
-
-platform::Size __real__ZN8platform10ScreenSizeEv();
-platform::Window* __real__ZN8platform16CreateMainWindowEPKc(const char* caption);
-void __real__ZN8platform14ShowMainWindowEPNS_6WindowE(platform::Window* window);
-void __real__ZN7picture21ConstructPictureTableEv();
-int __real__ZN2io12ReadSettingsEv();
-void __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    const std::string& caption);
-void __real__ZN6screen18LoadScreenPicturesEv();
-
-platform::Size __wrap__ZN8platform10ScreenSizeEv() {
-  const platform::Size size = __real__ZN8platform10ScreenSizeEv();
-  Stamp(Video);
-  screenWidth = size.width;
-  screenHeight = size.height;
-  return size;
-}
-
-platform::Window* __wrap__ZN8platform16CreateMainWindowEPKc(const char* caption) {
-  platform::Window* window = __real__ZN8platform16CreateMainWindowEPKc(caption);
-  Stamp(WindowMade);
-  return window;
-}
-
-void __wrap__ZN8platform14ShowMainWindowEPNS_6WindowE(platform::Window* window) {
-  __real__ZN8platform14ShowMainWindowEPNS_6WindowE(window);
-  Stamp(Shown);
-}
-
-void __wrap__ZN7picture21ConstructPictureTableEv() {
-  Stamp(PaintSeen);
-  __real__ZN7picture21ConstructPictureTableEv();
-}
-
-int __wrap__ZN2io12ReadSettingsEv() {
-  const int preset = __real__ZN2io12ReadSettingsEv();
-  Stamp(Settings);
-  return preset;
-}
-
-void __wrap__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(
-    const std::string& caption) {
-  __real__ZN4host15ConfigureWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(caption);
-  Stamp(Configured);
-}
-
-void __wrap__ZN6screen18LoadScreenPicturesEv() {
-  __real__ZN6screen18LoadScreenPicturesEv();
-  Stamp(Loaded);
-}
-
-}  // extern "C"

@@ -7,13 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 GLIMTOR_WEB_BENCH=ON scripts/web.sh >/dev/null
 cmake --build build-web --target morvex-glimtor-traced >/dev/null
-host=$(sed -n 's/^GLIMTOR_HOST_BUILD:PATH=//p' build-web/CMakeCache.txt)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 echo "The page in headless chromium..."
 taskset -c 0,1 /usr/bin/python3 bench/web_bench.py --site build-web/site \
   --bench-site build-web/bench-site --serve platform/web/serve.py \
-  --runs "${BENCH_WEB_RUNS:-7}" --host-build "$host" >"$out"
+  --runs "${BENCH_WEB_RUNS:-7}" >"$out"
 echo "Details:"
 grep '^DETAIL|' "$out" | cut -d'|' -f2- | sed 's/|/  /g; s/^/  /'
 echo

@@ -54,7 +54,6 @@ def main():
     parser.add_argument('--site', required=True)
     parser.add_argument('--bench-site', required=True)
     parser.add_argument('--serve', required=True)
-    parser.add_argument('--host-build', required=True)
     parser.add_argument('--runs', type=int, default=7)
     options = parser.parse_args()
 

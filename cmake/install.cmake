@@ -61,6 +61,7 @@ install(TARGETS morvex-glimtor DESTINATION ${GLIMTOR_PROGRAM_DIR})
 install(PROGRAMS ${made}/morvex-glimtor DESTINATION ${GLIMTOR_GAMES_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res/chr ${CMAKE_BINARY_DIR}/res/sound
         DESTINATION ${GLIMTOR_DATA_DIR}/res)
+install(FILES ${CMAKE_BINARY_DIR}/res/keys.txt DESTINATION ${GLIMTOR_DATA_DIR}/res)
 install(FILES ${made}/${GLIMTOR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32)
   install(FILES ${CMAKE_BINARY_DIR}/res/icons/morvex-glimtor-${size}.png

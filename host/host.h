@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <mutex>
 
-#include "host/pixels.h"
 #include "numtext/numtext.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace host {
+
+// The core keeps its pictures in the pixel buffers that the backends share.
+using platform::Bitmap;
+using platform::Pixels;
+using platform::ZeroedAllocator;
 
 // Set by the window thread at the end of every paint (release); the main
 // sequence clears it before starting the window thread and then waits for it
@@ -27,7 +32,7 @@ extern platform::Window* PromptWindow;
 // drawing into it, every copy out of it and its release happen under `lock`.
 struct BackBufferState {
   std::mutex lock;
-  host::Bitmap bitmap;
+  Bitmap bitmap;
   bool released = false;   // the window is gone; drawing does nothing
   platform::Rect dirty;    // drawn since the last present; width 0 when none
   bool drawnInto = false;  // anything drawn at all; until then it is all black
@@ -46,9 +51,9 @@ void RequestPresent();
 extern std::atomic<int> WindowZoom;
 
 // Copies the part `area` of the client area, as `source` shown at `zoom`
-// makes it, into `out` (rows `stride` pixels apart): each source pixel
-// becomes a zoom x zoom block, by the nearest pixel, and whatever lies beyond
-// the source (or everything, with no source) is black.
+// from the client area's top-left corner makes it, into `out` (rows `stride` pixels apart): each
+// source pixel becomes a zoom x zoom block, by the nearest pixel, and whatever lies beyond the
+// source (or everything, with no source) is black.
 void CopyScaled(const Bitmap* source, int zoom, const platform::Rect& area, std::uint32_t* out,
                 std::size_t stride);
 
@@ -66,11 +71,19 @@ void StartWindowThread();
 // with exit code 0. Never returns.
 [[noreturn]] void WindowThread();
 
+// What the settings file chooses for the window: the preset (1 the large
+// window, else the small one) and the zoom asked for.
+struct WindowSettings {
+  int windowPreset = 0;
+  int zoomAsked = 1;
+};
+
 // Gives the window the game's caption, its small icon, a fixed frame and the
-// size that the settings file chooses, at the top-left corner of the screen.
-// Reads the settings file on the way (so SoundOn is final afterwards). Called
-// once by the main sequence after the first paint.
-void ConfigureWindow(const numtext::Text& caption);
+// size that the settings choose, at the top-left corner of the screen. The
+// settings are read on the way, by `readSettings`, after the frame is fixed
+// and before the size is set. Called once by the main sequence after the
+// first paint.
+void ConfigureWindow(const numtext::Text& caption, WindowSettings (*readSettings)());
 
 // Outer window sizes (frame and caption included) of the two presets.
 platform::Size PresetOuterSize(int windowPreset);
@@ -83,5 +96,66 @@ extern platform::Size Screen;
 // which the window fits the screen's usable area (`outer` times the factor,
 // so that the frame fits too), and at least 1.
 int FitZoom(int asked, platform::Size outer, platform::Size screen);
+
+// ---- How the BackBuffer is shown: in the window at WindowZoom, or
+// fullscreen at a factor of its own, centred.
+
+// The BackBuffer's top-left `picture` pixels shown with each pixel as a block
+// of zoom x zoom client pixels, the picture's top-left corner at (x, y) of the
+// client area, black around it. A `picture` of 0 x 0 shows as much of the
+// BackBuffer as the client area reaches.
+struct Presentation {
+  int zoom = 1;
+  int x = 0;
+  int y = 0;
+  platform::Size picture;
+};
+
+// Fullscreen: the 1x client picture of `picture` pixels on a client area of
+// `client` pixels, at the largest whole factor at which it fits (at least 1),
+// centred. On an axis where even 1x does not fit, it starts at the edge, as
+// the window shows its top-left part.
+Presentation FullscreenPresentation(platform::Size picture, platform::Size client);
+
+// The BackBuffer pixel (px, py) that client pixel (x, y) shows under `shown`;
+// false where it shows none (left of or above the picture, or past a picture
+// of a given size).
+bool PictureAt(const Presentation& shown, int x, int y, int& px, int& py);
+
+// Copies the part `area` of the client area, as `source` presented by
+// `shown` makes it, into `out` (rows `stride` pixels apart); black wherever no
+// source pixel is shown.
+void CopyPresented(const Bitmap* source, const Presentation& shown, const platform::Rect& area,
+                   std::uint32_t* out, std::size_t stride);
+
+// The window thread's view of fullscreen. Window thread only.
+struct FullscreenState {
+  bool on = false;              // the window is fullscreen, as its last Resized said
+  bool asked = false;           // what the last SetFullscreen asked for
+  platform::Size windowClient;  // the client area when last painted as a window
+  Presentation shown;           // how the BackBuffer is shown while `on`
+};
+extern FullscreenState Fullscreen;
+
+// Window thread: how the BackBuffer is shown now.
+Presentation CurrentPresentation();
+
+// Set once ConfigureWindow has given the window its size and zoom; until
+// then the window keeps out of fullscreen.
+extern std::atomic<bool> WindowConfigured;
+
+// ---- The device's keys under a mouse button or a finger.
+
+// Reads the key map at `gamePath` (a path as the game writes it) for a device
+// picture of `device` pixels, drawn at the client area's top-left corner.
+// Anything but a regular file counts as missing; a missing or broken file, or
+// no device picture (0 x 0), leaves no pointer keys. Returns 1 when a key map
+// was read, else 0. Called once, by the main sequence, after the device
+// picture is loaded.
+int LoadKeyMap(const char* gamePath, platform::Size device);
+
+// Whether a pointer holds the key with this virtual-key code down on the
+// device picture now. Any thread.
+bool PointerKeyIsDown(int key);
 
 }  // namespace host

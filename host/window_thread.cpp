@@ -4,7 +4,9 @@
 #include <new>
 
 #include "host/host.h"
+#include "host/key_map.h"
 #include "host/present_observer.h"
+#include "host/startup_observer.h"
 
 namespace host {
 
@@ -12,6 +14,7 @@ std::atomic<bool> FirstPaintDone{false};
 platform::Window* PromptWindow = nullptr;
 platform::Size Screen;
 BackBufferState BackBuffer;
+StartupObserver* ActiveStartupObserver = nullptr;
 
 namespace {
 
@@ -36,6 +39,52 @@ void ReleaseBackBuffer() {
   BackBuffer.released = true;
   BackBuffer.bitmap = {};
   BackBuffer.dirty = {};
+}
+
+// Asks the window for fullscreen (`on`) or back to the window it was.
+void AskFullscreen(platform::Window* window, bool on) {
+  if (on && !Fullscreen.on) {
+    // The 1x client picture is taken from the window as it is now.
+    Fullscreen.windowClient = platform::ClientSize(window);
+  }
+  Fullscreen.asked = on;
+  platform::SetFullscreen(window, on);
+}
+
+// Whether F11 and Esc are down, as the window's key events say: a key held
+// down may repeat its KeyDown, and only its first press counts. Window thread
+// only.
+bool f11Down = false;
+bool escapeDown = false;
+
+// F11 toggles fullscreen, Esc leaves it; the game never asks for either key.
+// Until the window has its size and zoom it stays as it is.
+void HandleFullscreenKey(platform::Window* window, int key, bool down) {
+  if (key != platform::KeyF11 && key != platform::KeyEscape) return;
+  bool& held = key == platform::KeyF11 ? f11Down : escapeDown;
+  const bool pressed = down && !held;
+  held = down;
+  if (!pressed || !WindowConfigured.load(std::memory_order_acquire)) return;
+  if (key == platform::KeyF11) {
+    AskFullscreen(window, !Fullscreen.asked);
+  } else if (key == platform::KeyEscape && (Fullscreen.asked || Fullscreen.on)) {
+    AskFullscreen(window, false);
+  }
+}
+
+// The client area changed size: fullscreen shows the 1x client picture at
+// the factor that fills it; a window shows the BackBuffer at its zoom again.
+void ClientResized(platform::Window* window, bool fullscreen) {
+  Fullscreen.on = fullscreen;
+  Fullscreen.asked = fullscreen;
+  if (fullscreen) {
+    const int zoom = std::max(WindowZoom.load(std::memory_order_relaxed), 1);
+    const platform::Size picture{Fullscreen.windowClient.width / zoom,
+                                 Fullscreen.windowClient.height / zoom};
+    Fullscreen.shown = FullscreenPresentation(picture, platform::ClientSize(window));
+  }
+  // What lay under a pointer has moved.
+  ReleasePointers();
 }
 
 }  // namespace
@@ -65,11 +114,15 @@ void StartWindowThread() {
 
 void WindowThread() {
   const platform::Size screen = platform::ScreenSize();
+  StartupStepEnded(StartupStep::Video);
   // Without a window or a BackBuffer the game could never start: the main
   // sequence would wait for a first paint for ever. A screen whose size
   // cannot be read gives no BackBuffer to draw into. Say so and end.
   platform::Window* window = nullptr;
-  if (screen.width > 0 && screen.height > 0) window = platform::CreateMainWindow("BASIC PROMPT");
+  if (screen.width > 0 && screen.height > 0) {
+    window = platform::CreateMainWindow("BASIC PROMPT");
+    StartupStepEnded(StartupStep::WindowMade);
+  }
   if (window == nullptr || !CreateBackBuffer(screen)) {
     platform::ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
     platform::EndProcess(1);
@@ -77,11 +130,14 @@ void WindowThread() {
   Screen = screen;
   PromptWindow = window;
   platform::ShowMainWindow(window);
+  StartupStepEnded(StartupStep::Shown);
 
   for (;;) {
     const platform::Event event = platform::WaitEvent(window);
     switch (event.kind) {
       case platform::EventKind::Paint:
+        if (!Fullscreen.on && !Fullscreen.asked)
+          Fullscreen.windowClient = platform::ClientSize(window);
         PaintFromBackBuffer(window, event.area);
         FirstPaintDone.store(true, std::memory_order_release);
         break;
@@ -96,9 +152,25 @@ void WindowThread() {
         platform::DestroyMainWindow(window);
         platform::EndProcess(0);
       case platform::EventKind::KeyDown:
+        // The game polls the keyboard and never reads key events; only the
+        // window's own keys are read here.
+        HandleFullscreenKey(window, event.key, true);
+        break;
       case platform::EventKind::KeyUp:
+        HandleFullscreenKey(window, event.key, false);
+        break;
       case platform::EventKind::FocusLost:
-        // The keyboard is polled by the game, never read from events.
+        f11Down = escapeDown = false;
+        ReleasePointers();
+        break;
+      case platform::EventKind::PointerDown:
+      case platform::EventKind::PointerMove:
+      case platform::EventKind::PointerUp:
+      case platform::EventKind::PointerCancel:
+        HandlePointerEvent(event, CurrentPresentation(), platform::ClientSize(window));
+        break;
+      case platform::EventKind::Resized:
+        ClientResized(window, event.fullscreen);
         break;
     }
   }

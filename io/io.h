@@ -10,7 +10,10 @@ namespace io {
 
 // ---- Keyboard (game thread). Each call asks the platform afresh.
 
-// True when the key with this virtual-key code is down now.
+// True when the key with this virtual-key code is down now: on the keyboard,
+// held by a pointer on the device picture (host::PointerKeyIsDown), or, for
+// the arrows and Enter, on a gamepad (the D-pad or the left stick pushed half
+// way or more; A or Start for Enter).
 bool KeyIsDown(int key);
 
 // 0 when no polled key is down, otherwise the first key found down in the
@@ -34,7 +37,7 @@ extern std::uint8_t SoundOn;
 // kind) and returns when it has ended; with sound off, sleeps 120 ms.
 void Beep(std::uint8_t kind);
 
-// ---- Settings file "MORVEX_GLIMTOR_ini.txt" (called once by ConfigureWindow).
+// ---- Settings file "MORVEX_GLIMTOR_ini.txt" (read once, by the main sequence).
 
 // The zoom the settings file asks for (its third field): 1 at start, set once
 // by ReadSettings; 1 when the field is missing or asks for less than 2.

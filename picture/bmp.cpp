@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "picture/bytes.h"
 #include "picture/picture.h"
+#include "platform/bytes.h"
 
 namespace picture {
+
+using platform::Le16;
+using platform::Le32;
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Pixel capture: after each successful load a thread of the slot's own reads
-// every pixel of the picture into `pixels`, row by row.
+// Pixel capture: after each successful load a capture worker reads every
+// pixel of the picture into the slot's `pixels`, row by row.
 #include <deque>
 #include <exception>
 #include <new>
@@ -17,41 +17,41 @@ std::uint32_t ColourValue(std::uint32_t xrgb) {
   return ((xrgb >> 16) & 0xFF) | (xrgb & 0xFF00) | ((xrgb & 0xFF) << 16);
 }
 
-// Starts the capture threads for the slots. Starting a thread costs its
-// starter 30 to 90 microseconds on a small machine, about 20 ms for the 258
-// captures of the start-up, so a slot only hands its capture over and this
-// starter, a thread of its own, starts them in order.
-// At most MaxRunning capture threads run at a time: the start-up's loads come
-// faster than their captures end, and each running thread holds a stack and
-// a processor's turn. A capture stopped before its thread started needs none.
-// The starter ends when it has nothing left to start and is started again
-// when needed.
-class CaptureStarter {
+// The capture workers: a few threads that take the slots' captures in the
+// order the loads hand them over and run each to its end. A worker is started
+// when a capture finds none free, up to MaxWorkers, and then lives as long as
+// the process, waiting for the next capture: no thread is started or ended per
+// capture, and so none can end while the code that started it still holds its
+// thread object. At most MaxWorkers captures run at a time: the start-up's
+// loads come faster than their captures end, and each running capture takes
+// a processor's turn after every row. A capture stopped while it waits needs
+// no worker: it ended when it was stopped.
+class CaptureWorkers {
  public:
-  static constexpr int MaxRunning = 4;
+  static constexpr int MaxWorkers = 4;
 
-  // False when the starter cannot be started (no thread to be had).
+  // False when the capture cannot be taken: no worker runs and none can be
+  // started.
   bool Add(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
     std::lock_guard<std::mutex> guard(lock);
     waiting.push_back({slot, std::move(state)});
-    if (starterRuns) return true;
-    try {
-      std::thread(&CaptureStarter::Run, this).detach();
-    } catch (const std::exception&) {
-      waiting.pop_back();
-      return false;
+    if (int(waiting.size()) > workers - busy && workers < MaxWorkers) {
+      try {
+        // The worker never ends, so letting go of its thread object here is
+        // safe whenever it is done; its first step waits for this lock.
+        std::thread(&CaptureWorkers::Run, this).detach();
+        ++workers;
+      } catch (const std::exception&) {
+        // The workers there are take the capture in turn; with none, no one
+        // would.
+        if (workers == 0) {
+          waiting.pop_back();
+          return false;
+        }
+      }
     }
-    starterRuns = true;
+    captureAdded.notify_one();
     return true;
-  }
-
-  // The last step of every capture thread that this starter started.
-  void CaptureEnded() {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      --running;
-    }
-    roomMade.notify_one();
   }
 
  private:
@@ -60,49 +60,34 @@ class CaptureStarter {
     std::shared_ptr<CaptureThreadState> state;
   };
 
-  void Run() {
+  [[noreturn]] void Run() {
     std::unique_lock<std::mutex> guard(lock);
-    while (!waiting.empty()) {
-      roomMade.wait(guard, [this] { return running < MaxRunning; });
+    for (;;) {
+      captureAdded.wait(guard, [this] { return !waiting.empty(); });
       Request next = std::move(waiting.front());
       waiting.pop_front();
-      ++running;
+      ++busy;
       guard.unlock();
-      const bool started = Start(next);
+      // Nothing of the slot is read before the capture is known to be still
+      // wanted: a slot whose capture was stopped while it waited may be gone.
+      if (next.state->MarkStarted()) Picture::CaptureThread(next.slot, next.state);
+      next.state.reset();
       guard.lock();
-      if (!started) --running;
+      --busy;
     }
-    starterRuns = false;
-  }
-
-  // True when a thread was started for the request. Reads nothing of the
-  // slot before it is known to still be wanted: a slot whose capture was
-  // stopped while it waited may be gone.
-  static bool Start(Request& request) {
-    if (request.state->MarkStarted()) {
-      try {
-        std::thread(&Picture::CaptureThread, request.slot, request.state).detach();
-        return true;
-      } catch (const std::exception&) {
-        // No thread to be had: the capture ends here, not done.
-      }
-      request.state->MarkEnded();
-    }
-    return false;
   }
 
   std::mutex lock;
-  std::condition_variable roomMade;
+  std::condition_variable captureAdded;
   std::deque<Request> waiting;  // guarded by `lock`
-  int running = 0;              // capture threads started and not ended; guarded by `lock`
-  bool starterRuns = false;     // guarded by `lock`
+  int workers = 0;              // started, never ended; guarded by `lock`
+  int busy = 0;                 // workers running a capture; guarded by `lock`
 };
 
-// Lives as long as the process: a starter may still be running while the
-// process ends, so it is never destroyed.
-CaptureStarter& Starter() {
-  static CaptureStarter* starter = new CaptureStarter;
-  return *starter;
+// Lives as long as the process, like its workers: it is never destroyed.
+CaptureWorkers& Workers() {
+  static CaptureWorkers* workers = new CaptureWorkers;
+  return *workers;
 }
 
 }  // namespace
@@ -119,7 +104,7 @@ void CaptureThreadState::RequestStop() {
   bool endedNow = false;
   {
     std::lock_guard<std::mutex> guard(lock);
-    // Still waiting for its thread: it never gets one, and ends here.
+    // Still waiting for a worker: it never gets one, and ends here.
     if (!started && !ended) ended = endedNow = true;
   }
   if (endedNow) endedChanged.notify_all();
@@ -154,13 +139,13 @@ void Picture::StopCapture() {
     std::lock_guard<std::mutex> guard(lock);
     captureDone = 0;
   }
-  // The thread checks for a stop request after every row; it is never killed,
-  // so it never leaves the lock or its memory held.
+  // The capture checks for a stop request after every row; it is never
+  // killed, so it never leaves the lock or its memory held.
   if (captureThread) {
     captureThread->RequestStop();
     captureThread->WaitUntilEnded();
     captureThread.reset();
-    // A thread already past its last stop check has marked its capture done
+    // A capture already past its last stop check has marked itself done
     // meanwhile; its pixels go below, so it is not done.
     std::lock_guard<std::mutex> guard(lock);
     captureDone = 0;
@@ -175,16 +160,16 @@ void Picture::StartCapture(std::shared_ptr<const host::Bitmap> source) {
   captureCopy = std::move(source);
   try {
     captureThread = std::make_shared<CaptureThreadState>();
-    if (Starter().Add(this, captureThread)) return;
+    if (Workers().Add(this, captureThread)) return;
   } catch (const std::exception&) {
   }
-  // No memory or no thread to be had: the slot stays without a capture.
+  // No memory or no worker to be had: the slot stays without a capture.
   captureThread.reset();
   captureCopy.reset();
 }
 
 void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state) {
-  const host::Bitmap& copy = *slot->captureCopy;  // set before the thread starts
+  const host::Bitmap& copy = *slot->captureCopy;  // set before it was handed over
   const int w = copy.width;
   const int h = copy.height;
   bool filled = true;
@@ -209,7 +194,6 @@ void Picture::CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> s
   }
   // The last touch of the slot is above: once ended, the slot may go.
   state->MarkEnded();
-  Starter().CaptureEnded();
 }
 
 bool Picture::CaptureDone() {

@@ -7,10 +7,12 @@
 // rows).
 #include <cstdint>
 
-#include "picture/bytes.h"
 #include "picture/picture.h"
+#include "platform/bytes.h"
 
 namespace picture {
+
+using platform::Le16;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Picture slots: each loads one picture file, draws it into the BackBuffer
-// (from which the window is painted), and copies its pixels into memory on a
-// capture thread of its own.
+// (from which the window is painted), and has its pixels copied into memory
+// by a capture worker, off the game thread.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -21,8 +22,9 @@ enum class PictureKind : int { None = 0, Bmp = 1, Jpeg = 2, Gif = 3, Png = 4 };
 // Largest picture a file may hold: each side and the whole (64 MiB of pixels).
 constexpr int MaxPictureSide = 16384;
 constexpr std::int64_t MaxPicturePixels = 16 * 1024 * 1024;
-// Largest picture file that is read at all.
+// Largest picture file that is read at all, and what a larger one is told.
 constexpr std::int64_t MaxPictureFileBytes = 80 * 1024 * 1024;
+std::string TooBigPictureFile();
 // Most scans a JPEG may have. A progressive JPEG is decoded once per scan,
 // over the whole picture, so a file of a few kilobytes holding thousands of
 // empty scans keeps a decoder busy for minutes. Ordinary pictures have one
@@ -43,6 +45,9 @@ struct PictureHeader {
   // caps (and, for a JPEG, at most MaxJpegScans scans), in a file of at most
   // MaxPictureFileBytes.
   bool decodable = false;
+  // Why the file is not decodable, for the player to read ("unknown format
+  // (not BMP, JPEG or GIF)"); empty when it is.
+  std::string refusal;
 };
 
 // Reads the header of the picture file held in `bytes` (the whole file, or
@@ -62,8 +67,10 @@ bool DecodeGif(const std::uint8_t* bytes, std::size_t size, int width, int heigh
 
 // Probes and decodes a BMP, GIF or JPEG file held in memory (a JPEG by the
 // backend's platform::DecodeJpeg). Null when it is not decodable, its pixels
-// cannot be allocated, or its decoder fails.
-std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size);
+// cannot be allocated, or its decoder fails; `why`, when given, then says
+// which.
+std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size,
+                                            std::string* why = nullptr);
 
 // The picture as the last load left it.
 struct PictureFile {
@@ -80,26 +87,27 @@ struct PictureFile {
   const host::Bitmap* DrawableBitmap() const;
 };
 
-// What a capture thread shares with its slot. The thread runs detached and
-// holds this too, so its stack is given back the moment it ends, and waiting
-// for that end never races with the thread's last steps.
+// What a capture shares with its slot. The capture worker that runs it holds
+// this too, so waiting for the capture's end never races with its last steps,
+// and a capture stopped before a worker took it is told apart from one that
+// runs.
 struct CaptureThreadState {
   std::atomic<bool> stopRequested{false};
   std::mutex lock;
   std::condition_variable endedChanged;
-  bool started = false;  // its thread has been started; guarded by `lock`
+  bool started = false;  // a worker has taken it; guarded by `lock`
   bool ended = false;    // guarded by `lock`
 
   bool Ended();
   void WaitUntilEnded();
-  // Asks the capture to stop; one whose thread has not started yet ends at
-  // once and never gets one.
+  // Asks the capture to stop; one that no worker has taken yet ends at once
+  // and never runs.
   void RequestStop();
-  // The starter's step before it starts the thread: false when the capture
-  // was stopped meanwhile (and needs no thread).
+  // A worker's step before it runs the capture: false when the capture was
+  // stopped meanwhile (and is not run).
   bool MarkStarted();
-  // The last step of a capture thread, or of a capture stopped before its
-  // thread started: from here on the slot may go.
+  // The last step of a capture, or of a stop of a capture that no worker
+  // took: from here on the slot may go.
   void MarkEnded();
 };
 
@@ -117,7 +125,8 @@ class Picture {
 
   // Loads the picture file at `name` (a path as the game writes it). Returns
   // 1 when the slot now holds a drawable picture, else 0. A file that cannot
-  // be opened leaves the slot as it was.
+  // be opened leaves the slot as it was. A file refused for any reason is
+  // named once, with the reason, by platform::ReportRefused.
   int LoadFromFile(const char* name);
 
   // Draws the picture at its own size with its top-left corner at (x, y).
@@ -132,12 +141,14 @@ class Picture {
   // Sets the milliseconds a capture sleeps after each row (negative: no
   // capture). Refused (0) while the slot's capture still runs.
   int SetCaptureDelay(std::int32_t delay);
-  // Ends the slot's capture (waiting for its thread) and frees its pixels.
+  // Ends the slot's capture (waiting for it to stop after its current row)
+  // and frees its pixels.
   void StopCapture();
-  // Has a capture thread started that reads the pixels of `source`. The
-  // thread is started by the capture starter, at once but not by the caller.
+  // Hands the capture of `source`'s pixels to the capture workers, which
+  // take captures in the order handed over; returns at once.
   void StartCapture(std::shared_ptr<const host::Bitmap> source);
-  // The capture thread's procedure: reads the slot's pixels row by row.
+  // The capture itself, run by a capture worker: reads the slot's pixels row
+  // by row, sleeping captureDelay after each.
   static void CaptureThread(Picture* slot, std::shared_ptr<CaptureThreadState> state);
 
   // Whether the capture has filled `pixels` (read under the lock).
@@ -145,7 +156,7 @@ class Picture {
 
   // ---- The slot's fields.
   const host::Bitmap* bitmap = nullptr;  // the file's drawable bitmap
-  platform::Window* window = nullptr;  // the window the slot draws onto
+  platform::Window* window = nullptr;    // the window the slot draws onto
   // The game's name for the drawing target that mirrors the window: here
   // the BackBuffer itself, which every draw goes into and which the window
   // is presented from.
@@ -157,7 +168,7 @@ class Picture {
   host::Pixels pixels;
   std::int32_t captureDone = 0;  // guarded by `lock`
   std::mutex lock;
-  // The slot's latest capture thread, running or ended; none before the
+  // The slot's latest capture, waiting, running or ended; none before the
   // first capture and after a stop.
   std::shared_ptr<CaptureThreadState> captureThread;
   // The game's name for the copy a capture reads: here the loaded bitmap

@@ -8,11 +8,14 @@
 // these functions. Nothing outside platform/<backend>/ includes SDL or
 // operating-system headers.
 //
-// What is portable lives in the core, and backends use it: pictures are
-// decoded and their sizes capped in picture/, WAV files are read in io/
-// (io/wav.h), the clipping, black fill and scaling of a present are done by
-// host/ before Present is called, and host/call_queue.h carries calls from
-// any thread over to the window thread for backends that need it.
+// What the backends share sits beside this header, in platform/ itself, and
+// includes nothing of the core: the pixel buffers (platform/pixels.h), the WAV
+// reader with its limits and the default beep (platform/wav.h), and the queue
+// that carries calls from any thread over to the window thread
+// (platform/call_queue.h). What is portable beyond that lives in the core:
+// pictures are decoded and their sizes capped in picture/, and the clipping,
+// black fill and scaling of a present are done by host/ before Present is
+// called.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +50,7 @@ struct PixelBlock {
 // Virtual-key codes of the keys the game polls.
 enum : int {
   KeyEnter = 13,
+  KeyEscape = 27,
   KeyLeft = 37,
   KeyUp = 38,
   KeyRight = 39,
@@ -54,6 +58,7 @@ enum : int {
   KeyDigit0 = 48,  // 48..57: digits 0..9 of the main keyboard
   KeyA = 65,       // 65..90: letters A..Z
   KeyPad0 = 96,    // 96..105: digits 0..9 of the numeric pad
+  KeyF11 = 122,
 };
 
 // ---------------------------------------------------------------------------
@@ -82,12 +87,23 @@ void SleepMs(int ms);
 // host's file functions. Paths stay relative to the current directory.
 std::string NativePath(const char* gamePath);
 
+// Writes `line` (one line of text, without its line break) where a player
+// or a maintainer looks for what a program has to say: stderr, and the
+// system's own place for such lines where it has one (the debugger's output
+// on Windows; in a page, the browser's console). Any thread. The game writes
+// nothing here on a normal start (see platform/refused.h).
+void WriteDiagnostic(const char* line);
+
 // ---------------------------------------------------------------------------
 // The window. There is one top-level window; the window thread creates it,
 // waits for its events and presents onto it. The calls marked "any thread"
 // may also be made from the game thread: the backend carries them out on the
-// window thread (host/call_queue.h helps), so the window thread must be
+// window thread (platform/call_queue.h helps), so the window thread must be
 // running its event loop.
+//
+// A Window* handed to a backend is always the window that CreateMainWindow
+// returned, never null, until DestroyMainWindow; the one exception is the
+// owner of ShowErrorBox, which may be null. Backends do not check for null.
 
 struct Window;
 
@@ -117,12 +133,29 @@ enum class EventKind {
   KeyUp,      // `key` went up
   FocusLost,  // the window lost the keyboard focus; every key counts as up
   Wake,       // PostWake was called
+  // A pointer (a mouse button or a finger) went down on the client area,
+  // moved while down, went up, or was taken away by the system (cancelled).
+  // `pointer` tells the pointers down at the same time apart; (`x`, `y`) is
+  // where it is, in client pixels, and may lie outside the client area while
+  // the window has the pointer captured.
+  PointerDown,
+  PointerMove,
+  PointerUp,
+  PointerCancel,
+  // The client area changed size (fullscreen entered or left); `fullscreen`
+  // says which state the window is in now. A Paint of the whole client area
+  // follows.
+  Resized,
 };
 
 struct Event {
   EventKind kind = EventKind::Paint;
-  Rect area;    // Paint: the part to paint (may reach past the client area)
-  int key = 0;  // KeyDown, KeyUp: the virtual-key code
+  Rect area;        // Paint: the part to paint (may reach past the client area)
+  int key = 0;      // KeyDown, KeyUp: the virtual-key code
+  int pointer = 0;  // Pointer*: the pointer's id
+  int x = 0;        // Pointer*: where, in client pixels
+  int y = 0;
+  bool fullscreen = false;  // Resized: whether the window is fullscreen now
 };
 
 // Blocks until the next event of the window. Window thread.
@@ -149,6 +182,12 @@ void SetSmallIcon(Window* window, const PixelBlock& icon);
 void SetFixedFrame(Window* window);
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom);
 
+// With `on`, makes the window a borderless window covering the whole monitor
+// it is on; without, gives back the window exactly as it was before (size,
+// place, frame). The backend answers with Resized and a Paint of the whole
+// client area. Window thread.
+void SetFullscreen(Window* window, bool on);
+
 // Shows a modal message box with an error icon and an OK button, owned by
 // `owner` (may be null), and returns when it is dismissed. `caption` and
 // `text` are UTF-8. Any thread.
@@ -173,10 +212,29 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
 // up while it has not. Any thread; consumes nothing.
 bool KeyIsDown(int key);
 
+// The gamepads' buttons and left stick, all pads merged: a button counts as
+// down while it is down on any pad. Stick axes run -32768..32767, y growing
+// downward; 0 is centred.
+struct GamepadState {
+  bool up = false;  // the D-pad
+  bool down = false;
+  bool left = false;
+  bool right = false;
+  bool a = false;  // the lowest face button
+  bool start = false;
+  int stickX = 0;
+  int stickY = 0;
+};
+
+// The gamepads now: a snapshot the backend keeps, cheap to read. Everything
+// released and centred while the game's window lacks the focus, and when
+// there is no pad. Any thread.
+GamepadState ReadGamepads();
+
 // Plays the WAV file at `path` (a native path) and returns when it has been
 // heard to its end. A file that cannot be played plays a short default beep
 // instead; with no audio device at all the call sleeps for the sound's
-// length (io::ReadWavFile tells it). Game thread.
+// length (ReadWavFile, platform/wav.h, tells it). Game thread.
 void PlayWavFile(const std::string& path);
 
 }  // namespace platform

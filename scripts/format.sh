@@ -20,7 +20,8 @@ if [ $# -gt 0 ]; then
     esac
   done
 else
-  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  # Tracked files that are still there (a deletion not yet committed is not).
+  mapfile -t files < <(git ls-files '*.cpp' '*.h' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 fi
 [ ${#files[@]} -eq 0 ] && exit 0
 

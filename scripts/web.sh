@@ -1,21 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game for the browser: installs what is missing, makes the
-# picture and sound files with a native build (build-web/host, or the folder
-# named by GLIMTOR_HOST_BUILD), builds with Emscripten into build-web/ and
+# Builds the game for the browser: installs what is missing, builds with
+# Emscripten into build-web/ (the picture and sound files are made by a
+# native build of the asset generator inside it, build-web/asset-generator/) and
 # leaves the page as static files in build-web/site/, ready for any host.
+# GLIMTOR_JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web
 jobs=${GLIMTOR_JOBS:-$(nproc)}
-
-host=${GLIMTOR_HOST_BUILD:-build-web/host}
-if [ -f "$host/CMakeCache.txt" ]; then
-  cmake "$host" >/dev/null
-else
-  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=OFF >/dev/null
-fi
-cmake --build "$host" -j"$jobs" --target glimtor_assets >/dev/null
-host=$(cd "$host" && pwd)
 
 # Debian's emcc runs node with the JavaScript modules Debian installs (acorn
 # among them), and keeps its prebuilt libraries in a read-only cache: a copy
@@ -34,7 +26,7 @@ sed -e 's/^FROZEN_CACHE.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscript
 printf "\nCACHE = '%s'\n" "$cache" >> build-web/emscripten-config
 export EM_CONFIG=$PWD/build-web/emscripten-config
 
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_HOST_BUILD="$host" \
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
   -DGLIMTOR_WEB_BENCH="${GLIMTOR_WEB_BENCH:-OFF}" >/dev/null
 cmake --build build-web -j"$jobs"
 echo "The page is in build-web/site/ (serve it with the headers of platform/web/serve.py)."

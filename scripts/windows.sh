@@ -5,11 +5,11 @@
 #   scripts/windows.sh test    the same, then every Windows test under Wine
 #
 # Installs what is missing first (the mingw-w64 cross compiler, Wine, ...),
-# through scripts/install-deps.sh. JOBS sets the build's parallel jobs.
+# through scripts/install-deps.sh. GLIMTOR_JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
-jobs=${JOBS:-$(nproc)}
+jobs=${GLIMTOR_JOBS:-$(nproc)}
 tests=OFF
 if [ "${1:-}" = test ]; then tests=ON; fi
 
@@ -28,10 +28,5 @@ if [ "$tests" = ON ]; then
   # Cases that set up their files with symbolic links, FIFOs or /proc, which
   # the Windows C++ library cannot make: they stay with the Linux run.
   posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'
-  # A failed case runs once more: under Wine a capture thread of the headless
-  # whole-program tests has been seen, once in some twenty runs, to read its
-  # state through a null pointer (docs/ROBUSTNESS.md, open faults). Every
-  # failure is still printed; a case that fails twice fails the run.
-  (cd build-windows &&
-    ctest --output-on-failure -j"$jobs" --timeout 300 -E "$posix_only" --repeat until-pass:2)
+  (cd build-windows && ctest --output-on-failure -j"$jobs" --timeout 300 -E "$posix_only")
 fi

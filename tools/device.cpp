@@ -69,6 +69,20 @@ void DrawGrille(Image& image, const Shape& grille) {
   }
 }
 
+// The key map's name for a legend: the arrows by their direction, anything
+// else as printed. Empty when it is no single word of printable ASCII (or holds
+// the key map's comment sign).
+std::string CapName(const std::string& legend) {
+  if (legend == "\xE8") return "UP";
+  if (legend == "\xE9") return "DOWN";
+  if (legend == "\xEA") return "LEFT";
+  if (legend == "\xEB") return "RIGHT";
+  for (const char c : legend) {
+    if (c <= ' ' || c > '~' || c == '#') return {};
+  }
+  return legend;
+}
+
 }  // namespace
 
 Device ParseDevice(const Source& source) {
@@ -221,6 +235,28 @@ Image RenderDevice(const Device& device, const Font& font, const LcdLook& look) 
     }
   }
   return image;
+}
+
+std::string KeyMapText(const Device& device) {
+  std::string text =
+      "# The device's keys: NAME X Y W H, the key's rectangle in the device picture.\n"
+      "# Made with the picture from the same shapes; a picture of another device\n"
+      "# comes with a key map of its own.\n";
+  for (const Shape& shape : device.shapes) {
+    if (shape.kind != Shape::Kind::Key) continue;
+    const std::string name = CapName(shape.text);
+    if (name.empty()) {
+      shape.line.Fail("the key map cannot name a key whose legend is \"" + shape.text + "\"");
+    }
+    const long left = std::max(0L, std::lround(shape.box.x));
+    const long top = std::max(0L, std::lround(shape.box.y));
+    const long right = std::min(long(device.width), std::lround(shape.box.x + shape.box.width));
+    const long bottom = std::min(long(device.height), std::lround(shape.box.y + shape.box.height));
+    if (right <= left || bottom <= top) shape.line.Fail("the key lies outside the canvas");
+    text += name + " " + std::to_string(left) + " " + std::to_string(top) + " " +
+            std::to_string(right - left) + " " + std::to_string(bottom - top) + "\n";
+  }
+  return text;
 }
 
 }  // namespace assets

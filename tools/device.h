@@ -50,4 +50,12 @@ Device ParseDevice(const Source& source);
 // of `look`, exactly as the game draws it over the device.
 Image RenderDevice(const Device& device, const Font& font, const LcdLook& look);
 
+// The key map of the device (res/keys.txt): one line "NAME X Y W H" a key, in
+// the order drawn, its rectangle the key's place in the picture's pixels,
+// rounded to whole pixels and cut to the picture. NAME is the legend, with the
+// arrow glyphs \232 to \235 written UP, DOWN, LEFT and RIGHT. A key whose
+// legend cannot be written as one word of plain characters, or that lies
+// wholly outside the picture, is a fault of the source.
+std::string KeyMapText(const Device& device);
+
 }  // namespace assets

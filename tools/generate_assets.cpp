@@ -3,6 +3,7 @@
 //   generate_assets glyphs LCD FONT DIR         DIR/c000.g_ ... DIR/c255.g_
 //   generate_assets panel LCD FILE              the blank panel (c256.g_)
 //   generate_assets device LCD FONT DEVICE FILE the whole device (MORVEX.g_)
+//   generate_assets keys DEVICE FILE            the device's key map (keys.txt)
 //   generate_assets beeps BEEPS DIR             DIR/beep0.wav, DIR/beep1.wav
 //   generate_assets icons ICONS DIR INCLUDE     DIR/morvex-glimtor-16.png, -32.png,
 //                                               -192.png, -512.png (the page's
@@ -77,6 +78,7 @@ int Usage() {
       "usage: generate_assets glyphs LCD FONT DIR\n"
       "       generate_assets panel LCD FILE\n"
       "       generate_assets device LCD FONT DEVICE FILE\n"
+      "       generate_assets keys DEVICE FILE\n"
       "       generate_assets beeps BEEPS DIR\n"
       "       generate_assets icons ICONS DIR INCLUDE\n",
       stderr);
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
       const Font font = ParseFont(ReadSource(args[2]));
       const Device device = ParseDevice(ReadSource(args[3]));
       WriteFileAtomically(args[4], EncodeBmp(RenderDevice(device, font, look)));
+    } else if (command == "keys" && args.size() == 3) {
+      const std::string text = KeyMapText(ParseDevice(ReadSource(args[1])));
+      WriteFileAtomically(args[2], std::vector<std::uint8_t>(text.begin(), text.end()));
     } else if (command == "beeps" && args.size() == 3) {
       MakeBeeps(args[1], args[2]);
     } else if (command == "icons" && args.size() == 4) {

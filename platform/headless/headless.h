@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "host/pixels.h"
-#include "io/wav.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
+#include "platform/wav.h"
 
-namespace headless {
+namespace platform::headless {
 
 struct Options {
   int screenWidth = 1920;
@@ -61,7 +61,9 @@ bool RunFor(std::int64_t ms);
 // time.
 bool RunUntilSleep(int ms, std::int64_t limitMs = 600000);
 
-// Keys, by virtual-key code, from the current virtual moment on.
+// Keys, by virtual-key code, from the current virtual moment on; the window
+// gets a KeyDown or KeyUp event for each change. (Pointers, gamepads, focus
+// and fullscreen: platform/headless/input.h.)
 void PressKey(int key);
 void ReleaseKey(int key);
 // Down until the game has seen it down once and its clock has moved on; then
@@ -83,7 +85,7 @@ bool Ended();
 int ExitCode();
 
 // What the window shows now, as presented: the client area.
-host::Bitmap WindowPixels();
+Bitmap WindowPixels();
 // The window's state as the program set it.
 struct WindowState {
   bool created = false;
@@ -91,7 +93,7 @@ struct WindowState {
   std::string caption;
   bool fixedFrame = false;
   bool hasSmallIcon = false;
-  host::Bitmap smallIcon;
+  Bitmap smallIcon;
   platform::Rect outer;  // frame included; the headless window has no frame
   int paints = 0;        // Paint events delivered so far
   int presents = 0;      // Present calls so far
@@ -115,6 +117,10 @@ struct MessageBox {
 };
 std::vector<MessageBox> MessageBoxes();
 
+// The lines the program wrote with WriteDiagnostic so far, in order (each
+// went to stderr as well).
+std::vector<std::string> Diagnostics();
+
 // Sleeps of the game thread so far, in order, as (start, ms). Sleeps of 0 ms
 // (yields) of any thread are counted but not listed.
 struct SleepRecord {
@@ -131,6 +137,9 @@ void OnYield(void (*hook)());
 
 // The length in milliseconds of the default beep played for a file that
 // cannot be played.
-constexpr int DefaultBeepMs = io::DefaultBeepMs;
+constexpr int DefaultBeepMs = platform::DefaultBeepMs;
 
-}  // namespace headless
+}  // namespace platform::headless
+
+// Tests name the controls headless::Start, headless::TapKey, ...
+namespace headless = platform::headless;

@@ -1,21 +1,40 @@
-// The headless backend: the in-memory window and the keys, and the test's
-// hands on them.
+// The headless backend: the in-memory window, the keys and the message boxes,
+// and the test's hands on them.
 #include <algorithm>
 
 #include "platform/headless/world.h"
 
-namespace headless {
+// The one window; what it shows and how the program set it up is World's.
+struct platform::Window {};
 
-void PressKey(int key) {
+namespace platform::headless {
+
+namespace {
+
+platform::Window theWindow;
+
+// A key changes state; the window sees the change as an event, as it would
+// from a keyboard.
+void SetKey(int key, bool down) {
   World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
-  if (key >= 0 && key < 256) w.down[std::size_t(key)] = true;
+  if (key < 0 || key >= 256 || w.down[std::size_t(key)] == down) return;
+  w.down[std::size_t(key)] = down;
+  if (!w.windowThreadStarted) return;
+  Event e;
+  e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+  e.key = key;
+  PushEvent(w, e);
+}
+
+}  // namespace
+
+void PressKey(int key) {
+  SetKey(key, true);
 }
 
 void ReleaseKey(int key) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> lock(w.m);
-  if (key >= 0 && key < 256) w.down[std::size_t(key)] = false;
+  SetKey(key, false);
 }
 
 void TapKey(int key) {
@@ -63,7 +82,14 @@ WindowState Window() {
   std::lock_guard<std::mutex> lock(w.m);
   return w.window;
 }
-}  // namespace headless
+
+std::vector<MessageBox> MessageBoxes() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.boxes;
+}
+
+}  // namespace platform::headless
 
 namespace platform {
 
@@ -82,7 +108,7 @@ Window* CreateMainWindow(const char* caption) {
   w.window.caption = caption;
   w.window.outer = w.options.defaultWindow;
   headless::Resize(w.client, w.window.outer.width, w.window.outer.height, 0);
-  return &w.handle;
+  return &headless::theWindow;
 }
 
 void ShowMainWindow(Window*) {
@@ -154,7 +180,7 @@ void Present(Window*, int x, int y, const PixelBlock& block) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   ++w.window.presents;
-  host::Bitmap& c = w.client;
+  Bitmap& c = w.client;
   // The core hands over blocks inside the client area; one that is not (the
   // window was resized meanwhile) is cut to it.
   const int right = std::min(c.width, x + block.width);
@@ -176,7 +202,7 @@ void SetSmallIcon(Window*, const PixelBlock& icon) {
   headless::World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
   w.window.hasSmallIcon = true;
-  host::Bitmap& to = w.window.smallIcon;
+  Bitmap& to = w.window.smallIcon;
   to.width = icon.width;
   to.height = icon.height;
   to.pixels.assign(std::size_t(icon.width) * std::size_t(icon.height), 0u);
@@ -215,6 +241,12 @@ bool KeyIsDown(int key) {
     return true;
   }
   return w.down[std::size_t(key)];
+}
+
+void ShowErrorBox(Window*, const char* caption, const char* text) {
+  headless::World& w = TheWorld();
+  std::lock_guard<std::mutex> lock(w.m);
+  w.boxes.push_back({caption, text});
 }
 
 }  // namespace platform

@@ -13,15 +13,7 @@
 
 #include "platform/headless/headless.h"
 
-namespace platform {
-struct Window {};
-}  // namespace platform
-
-namespace headless {
-
-using host::Bitmap;
-using platform::Event;
-using platform::EventKind;
+namespace platform::headless {
 
 // A colour the game never draws: a covered window shows it until repainted.
 constexpr std::uint32_t CoveredColour = 0x00FF00FF;
@@ -68,7 +60,6 @@ struct World {
   bool everCovered = false;
 
   // The window.
-  platform::Window handle;
   WindowState window;
   Bitmap client;
 
@@ -122,7 +113,10 @@ void Resize(Bitmap& b, int width, int height, std::uint32_t colour);
 void PushEvent(World& w, const Event& e);
 Event WholeClientPaint(const World& w);
 
-// The game thread's clock moves on by `ms` (see headless.cpp).
+// Keeps a line that the program wrote with WriteDiagnostic.
+void RecordDiagnostic(const char* line);
+
+// The game thread's clock moves on by `ms` (see main.cpp).
 void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms);
 
-}  // namespace headless
+}  // namespace platform::headless

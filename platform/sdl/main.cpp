@@ -22,65 +22,35 @@
 #include <malloc.h>
 #endif
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/sdl/window_thread.h"
+#include "platform/std_process.h"
 
 namespace platform {
 
 namespace sdl {
 
-host::CallQueue WindowCalls;
-
-namespace {
-// The window thread's procedure, once the main sequence has handed it over.
-std::atomic<void (*)()> windowProc{nullptr};
-}  // namespace
+CallQueue WindowCalls;
 
 }  // namespace sdl
 
 int RunProgram(void (*mainSequence)()) {
-  // One allocator arena for the whole process. Every capture thread makes
-  // one array of pixels and ends; an arena of its own for each (the C
-  // library's default, up to 8 a processor) would cost more than the arrays.
+  // One allocator arena for the whole process. The capture workers make
+  // one array of pixels a capture; an arena of its own for each worker (the
+  // C library's default, up to 8 a processor) would cost more than the arrays.
 #ifdef GLIMTOR_HAVE_MALLOPT
   mallopt(M_ARENA_MAX, 1);
 #endif
-  sdl::WindowCalls.ClaimWindowThread();
-  std::thread(mainSequence).detach();
   // Calls the game makes before it starts the window thread are carried out
-  // here meanwhile.
-  sdl::WindowCalls.RunUntil([] { return sdl::windowProc.load() != nullptr; });
-  sdl::windowProc.load()();
+  // here meanwhile; the window thread is then the process's main thread.
+  RunThreads(sdl::WindowCalls, mainSequence);
   return 0;
-}
-
-void StartWindowThread(void (*windowThread)()) {
-  sdl::windowProc.store(windowThread);
-  sdl::WindowCalls.Notify();
-}
-
-void SleepMs(int ms) {
-  if (ms <= 0) {
-    std::this_thread::yield();
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
 }
 
 void EndProcess(int code) {
   std::_Exit(code);
-}
-
-std::string NativePath(const char* gamePath) {
-  std::string path = gamePath ? gamePath : "";
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
 }
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 // WaitEvent, which an SDL event of our own wakes.
 #pragma once
 
-#include "host/call_queue.h"
+#include "platform/call_queue.h"
 
 namespace platform::sdl {
 
-extern host::CallQueue WindowCalls;
+extern CallQueue WindowCalls;
 
 }  // namespace platform::sdl

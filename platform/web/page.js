@@ -286,8 +286,9 @@ var GlimtorPage = {
     },
   },
 
-  glimtor_page_create_window__deps: ['$GlimtorState', 'glimtor_key', 'glimtor_focus_lost',
-                                     'glimtor_close'],
+  glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', '$GlimtorFullscreen',
+                                     'glimtor_key',
+                                     'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
   glimtor_page_create_window__sig: 'iiii',
   glimtor_page_create_window: function(caption, width, height) {
@@ -325,6 +326,8 @@ var GlimtorPage = {
       window.addEventListener('blur', GlimtorState.onBlur);
       var close = document.getElementById('game-close');
       if (close) close.addEventListener('click', GlimtorState.onClose);
+      GlimtorInput.listen(canvas);
+      GlimtorFullscreen.listen();
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -543,6 +546,234 @@ var GlimtorPage = {
       } catch (e) {
       }
     }, 0);
+  },
+
+  // ---- Pointers on the canvas and the gamepads. The page only reports what
+  // it sees: which device key a pointer presses and what a pad's buttons
+  // mean is the game's rule, on the window thread.
+  $GlimtorInput__deps: ['$GlimtorState', 'glimtor_pointer', 'glimtor_gamepads'],
+  $GlimtorInput: {
+    canvas: null,
+    down: {},  // by pointerId: true while that pointer is down on the canvas
+    // A pointer event's place in the canvas's own pixels: the canvas may be
+    // shown larger or smaller than its pixels by the page's styles.
+    point: function(e) {
+      var canvas = GlimtorInput.canvas;
+      var rect = canvas.getBoundingClientRect();
+      if (!(rect.width > 0 && rect.height > 0)) return [-1, -1];
+      return [Math.floor((e.clientX - rect.left) * canvas.width / rect.width),
+              Math.floor((e.clientY - rect.top) * canvas.height / rect.height)];
+    },
+    report: function(kind, e) {
+      var at = kind === 3 ? [0, 0] : GlimtorInput.point(e);
+      _glimtor_pointer(kind, e.pointerId, at[0], at[1]);
+    },
+    onPointerDown: function(e) {
+      if (GlimtorState.ended || GlimtorState.dialogOpen()) return;
+      if (e.pointerType === 'mouse' && e.button !== 0) return;  // the main button only
+      if (GlimtorInput.down[e.pointerId]) return;
+      // Captured, the pointer's move and release reach the canvas wherever
+      // they happen, so no key stays held by a release beside the canvas.
+      try {
+        GlimtorInput.canvas.setPointerCapture(e.pointerId);
+      } catch (ignored) {
+      }
+      GlimtorInput.down[e.pointerId] = true;
+      GlimtorInput.report(0, e);
+    },
+    onPointerMove: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      var moves = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+      if (moves.length === 0) moves = [e];
+      for (var i = 0; i < moves.length; ++i) GlimtorInput.report(1, moves[i]);
+    },
+    onPointerUp: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(2, e);
+    },
+    // The system took the pointer (a touch turned into a scroll, the capture
+    // was lost): whatever it held lets go.
+    onPointerCancel: function(e) {
+      if (!GlimtorInput.down[e.pointerId]) return;
+      delete GlimtorInput.down[e.pointerId];
+      GlimtorInput.report(3, e);
+    },
+
+    // The gamepads, read once an animation frame while one is connected.
+    // Only pads with the browser's "standard" mapping are read: 0 A,
+    // 9 Start, 12-15 the D-pad, axes 0 and 1 the left stick.
+    polling: false,
+    sent: '',  // the last state sent, as text
+    padBits: function(pad) {
+      var b = pad.buttons;
+      function held(i) {
+        return !!(b[i] && (b[i].pressed || b[i].value > 0.5));
+      }
+      return (held(12) ? 1 : 0) | (held(13) ? 2 : 0) | (held(14) ? 4 : 0) |
+             (held(15) ? 8 : 0) | (held(0) ? 16 : 0) | (held(9) ? 32 : 0);
+    },
+    axis: function(value) {
+      if (!(value >= -1 && value <= 1)) return 0;  // NaN, or out of range
+      return Math.max(-32768, Math.min(32767, Math.round(value * 32767)));
+    },
+    send: function(bits, x, y) {
+      var state = bits + ',' + x + ',' + y;
+      if (state === GlimtorInput.sent || GlimtorState.ended) return;
+      GlimtorInput.sent = state;
+      _glimtor_gamepads(bits, x, y);
+    },
+    release: function() {
+      GlimtorInput.send(0, 0, 0);
+    },
+    // Reads every pad and sends the merged state; false once no pad is
+    // connected any more.
+    readPads: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var connected = false, bits = 0, x = 0, y = 0;
+      for (var i = 0; pads && i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || pad.connected === false) continue;
+        connected = true;
+        if (pad.mapping !== 'standard') continue;
+        bits |= GlimtorInput.padBits(pad);
+        // The stick pushed furthest, of any pad.
+        var px = GlimtorInput.axis(pad.axes[0]), py = GlimtorInput.axis(pad.axes[1]);
+        if (Math.abs(px) > Math.abs(x)) x = px;
+        if (Math.abs(py) > Math.abs(y)) y = py;
+      }
+      if (document.visibilityState !== 'visible' || !document.hasFocus()) {
+        GlimtorInput.release();
+      } else {
+        GlimtorInput.send(bits, x, y);
+      }
+      return connected;
+    },
+    poll: function() {
+      if (GlimtorState.ended) {
+        GlimtorInput.polling = false;
+        return;
+      }
+      if (GlimtorInput.readPads()) {
+        requestAnimationFrame(GlimtorInput.poll);
+      } else {
+        GlimtorInput.polling = false;
+        GlimtorInput.release();
+      }
+    },
+    startPolling: function() {
+      if (GlimtorInput.polling) return;
+      GlimtorInput.polling = true;
+      requestAnimationFrame(GlimtorInput.poll);
+    },
+
+    listen: function(canvas) {
+      GlimtorInput.canvas = canvas;
+      canvas.addEventListener('pointerdown', GlimtorInput.onPointerDown);
+      canvas.addEventListener('pointermove', GlimtorInput.onPointerMove);
+      canvas.addEventListener('pointerup', GlimtorInput.onPointerUp);
+      canvas.addEventListener('pointercancel', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('lostpointercapture', GlimtorInput.onPointerCancel);
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // Animation frames stop while the page is hidden: the pads let go at
+      // once, not at the next frame.
+      window.addEventListener('blur', GlimtorInput.release);
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState !== 'visible') GlimtorInput.release();
+      });
+      window.addEventListener('gamepadconnected', GlimtorInput.startPolling);
+      // A pad the browser already shows the page (one used before a
+      // reload) sends no event.
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (var i = 0; pads && i < pads.length; ++i) {
+        if (pads[i]) GlimtorInput.startPolling();
+      }
+    },
+  },
+
+  // ---- Fullscreen: the game's frame covers the screen, its canvas as many
+  // pixels as the screen has; the game shows its picture on it at the
+  // largest whole factor, centred. Entered from an element with the
+  // attribute data-fullscreen (the frame's caption bar has one), left by it
+  // again or by the browser's own Esc.
+  $GlimtorFullscreen__deps: ['$GlimtorState', 'glimtor_fullscreen_changed'],
+  $GlimtorFullscreen: {
+    frame: null,
+    sent: '',  // the last state reported, as text
+    on: function() {
+      return !!GlimtorFullscreen.frame && document.fullscreenElement === GlimtorFullscreen.frame;
+    },
+    // Tells the window thread the frame's state and, fullscreen, the size of
+    // the canvas in device pixels, so that each of the game's pixels is a
+    // block of whole screen pixels. `always`: also when nothing changed (an
+    // answer to the game's own request).
+    report: function(always) {
+      if (GlimtorState.ended) return;
+      var on = GlimtorFullscreen.on(), width = 0, height = 0;
+      if (on) {
+        var rect = GlimtorFullscreen.frame.getBoundingClientRect();
+        var ratio = window.devicePixelRatio || 1;
+        width = Math.max(1, Math.round(rect.width * ratio));
+        height = Math.max(1, Math.round(rect.height * ratio));
+      }
+      var state = (on ? 1 : 0) + ',' + width + ',' + height;
+      if (!always && state === GlimtorFullscreen.sent) return;
+      GlimtorFullscreen.sent = state;
+      var buttons = document.querySelectorAll('[data-fullscreen]');
+      for (var i = 0; i < buttons.length; ++i) {
+        buttons[i].setAttribute('aria-pressed', on ? 'true' : 'false');
+      }
+      _glimtor_fullscreen_changed(on ? 1 : 0, width, height);
+    },
+    // Enters (`want`) or leaves fullscreen; a refusal leaves the frame as it
+    // was, and says so.
+    request: function(want) {
+      var frame = GlimtorFullscreen.frame;
+      if (!frame || GlimtorState.ended || want === GlimtorFullscreen.on()) {
+        GlimtorFullscreen.report(true);
+        return;
+      }
+      var asked = want ? frame.requestFullscreen({navigationUI: 'hide'})
+                       : document.exitFullscreen();
+      Promise.resolve(asked).catch(function(error) {
+        console.warn('Fullscreen was refused:', error);
+        GlimtorFullscreen.report(true);
+      });
+    },
+    onClick: function(e) {
+      var button = e.target.closest ? e.target.closest('[data-fullscreen]') : null;
+      if (!button) return;
+      e.preventDefault();
+      // The keys stay the game's, not the button's.
+      button.blur();
+      if (GlimtorState.dialogOpen()) return;
+      GlimtorFullscreen.request(!GlimtorFullscreen.on());
+    },
+    listen: function() {
+      GlimtorFullscreen.frame = document.getElementById('game-frame');
+      document.addEventListener('click', GlimtorFullscreen.onClick);
+      document.addEventListener('fullscreenchange', function() { GlimtorFullscreen.report(false); });
+      // A fullscreen frame takes a new size when the screen turns.
+      window.addEventListener('resize', function() {
+        if (GlimtorFullscreen.on()) GlimtorFullscreen.report(false);
+      });
+    },
+  },
+
+  glimtor_page_offer_fullscreen__deps: ['$GlimtorFullscreen'],
+  glimtor_page_offer_fullscreen__proxy: 'sync',
+  glimtor_page_offer_fullscreen__sig: 'v',
+  glimtor_page_offer_fullscreen: function() {
+    if (!document.fullscreenEnabled) return;
+    var buttons = document.querySelectorAll('[data-fullscreen]');
+    for (var i = 0; i < buttons.length; ++i) buttons[i].hidden = false;
+  },
+
+  glimtor_page_set_fullscreen__deps: ['$GlimtorFullscreen'],
+  glimtor_page_set_fullscreen__proxy: 'sync',
+  glimtor_page_set_fullscreen__sig: 'vi',
+  glimtor_page_set_fullscreen: function(on) {
+    GlimtorFullscreen.request(!!on);
   },
 };
 

@@ -8,9 +8,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
@@ -39,17 +40,20 @@ bool CopyPixels(HBITMAP bitmap, int width, int height, std::uint32_t* out) {
   const int rows = GetDIBits(screen, bitmap, 0, UINT(height), out, &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (rows != height) return false;
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
+  ClearTopBytes(out, std::size_t(width) * std::size_t(height));
   return true;
 }
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int height,
                 std::uint32_t* out) {
   if (bytes == nullptr || out == nullptr || size == 0 || size > std::size_t(LONG_MAX) ||
-      width <= 0 || height <= 0 || !ComReady()) {
+      width <= 0 || height <= 0 || !win32::ComReady()) {
     return false;
   }
   // The bytes in a global memory block, as a stream that frees the block when
@@ -79,7 +83,7 @@ bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, int width, int heig
   OLE_HANDLE handle = 0;
   if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP &&
       SUCCEEDED(picture->get_Handle(&handle)) && handle != 0) {
-    ok = CopyPixels(reinterpret_cast<HBITMAP>(std::uintptr_t(handle)), width, height, out);
+    ok = win32::CopyPixels(reinterpret_cast<HBITMAP>(std::uintptr_t(handle)), width, height, out);
   }
   picture->Release();
   return ok;

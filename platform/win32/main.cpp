@@ -1,9 +1,10 @@
 // The Win32 backend: the platform layer on the Windows API itself, for the
-// native Windows program. This file: the process, its threads, sleeping,
-// ending, the message box and the screen's size; window.cpp the window,
-// input_sound.cpp the keys and the beeps, jpeg.cpp the JPEG decoder.
+// native Windows program. This file: the process, its threads, sleeping and
+// ending; window.cpp the window, fullscreen, the keys, the message box and
+// the screen's size; input.cpp the mouse, touch and the gamepads; sound.cpp
+// the beeps; jpeg.cpp the JPEG decoder.
 //
-// LIMITATIONS
+// LIMITATIONS of this backend, against what the game expects of its host:
 // - A key counts only while the game's window is the foreground window, and
 //   every key counts as up while it is not (GetAsyncKeyState alone would see
 //   keys typed into other programs).
@@ -13,18 +14,22 @@
 // - With no audio device a beep is a silent pause of the sound's length.
 // - The window keeps its size in pixels when it moves to a monitor of
 //   another DPI; only its frame follows the new DPI.
+// - Gamepads are XInput's (up to four); a pad that only speaks DirectInput
+//   is not seen.
+// - Touch needs Windows 8's pointer messages; on older systems a finger is
+//   the mouse, one at a time.
 #include <windows.h>
 
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
-namespace platform {
-
-namespace win32 {
+namespace platform::win32 {
 
 std::atomic<HWND> MainWindow{nullptr};
 
@@ -44,8 +49,6 @@ std::wstring Wide(const char* utf8) {
   return text;
 }
 
-}  // namespace win32
-
 namespace {
 
 DWORD WINAPI RunWindowThread(LPVOID procedure) {
@@ -55,20 +58,24 @@ DWORD WINAPI RunWindowThread(LPVOID procedure) {
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 int RunProgram(void (*mainSequence)()) {
   // Sleeps and polls of a few milliseconds last what they say, not the
   // default timer tick of 15.6 ms. Kept for the whole run: the process ends
   // without clean-up, which ends the request with it.
   timeBeginPeriod(1);
-  // On Windows the game thread is the process's main thread, as the game was
-  // designed; the window thread is started by the main sequence.
+  // On Windows the game thread is the process's main thread, as the game's
+  // Windows design has it; the main sequence starts the window thread.
   mainSequence();
   EndProcess(0);
 }
 
 void StartWindowThread(void (*windowThread)()) {
-  HANDLE thread =
-      CreateThread(nullptr, 0, RunWindowThread, reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, win32::RunWindowThread,
+                               reinterpret_cast<LPVOID>(windowThread), 0, nullptr);
   if (thread == nullptr) {
     // Without its window thread the game would wait for a first paint for ever.
     ShowErrorBox(nullptr, "MORVEX GLIMTOR", "The game window could not be created.");
@@ -97,19 +104,28 @@ std::string NativePath(const char* gamePath) {
   return gamePath == nullptr ? std::string() : std::string(gamePath);
 }
 
-void ShowErrorBox(Window* owner, const char* caption, const char* text) {
-  MessageBoxW(owner != nullptr ? owner->handle : nullptr, win32::Wide(text).c_str(),
-              win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
-}
-
-Size ScreenSize() {
-  // The work area of the primary monitor: the screen less the task bar.
-  RECT area{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {0, 0};
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return {0, 0};
-  return {width, height};
+void WriteDiagnostic(const char* line) {
+  const std::string text = std::string(line) + "\r\n";
+  OutputDebugStringA(text.c_str());
+  DWORD written = 0;
+  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE) {
+    WriteFile(standardError, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  // A windowed program started from a console has no stderr of its own: the
+  // line goes to the console it was started from, if any. The console is let
+  // go again at once, so that closing it later does not end the game.
+  static std::mutex consoleLock;
+  std::lock_guard<std::mutex> guard(consoleLock);
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    WriteFile(console, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(console);
+  }
+  FreeConsole();
 }
 
 }  // namespace platform

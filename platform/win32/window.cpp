@@ -1,14 +1,18 @@
 // The Win32 backend's window: class "PROMPT", its events, presenting pixels,
-// and the caption, small icon, fixed frame and outer geometry.
+// the caption, small icon, fixed frame, outer geometry and fullscreen, the
+// message box, the screen's size and the keys.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/input.h"
 #include "platform/win32/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
@@ -100,6 +104,9 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       EndProcess(0);
     case WM_KEYDOWN:
     case WM_KEYUP: {
+      // A key held down repeats its WM_KEYDOWN (bit 30: it was down
+      // already); it went down once.
+      if (message == WM_KEYDOWN && (lParam & (LPARAM(1) << 30)) != 0) return 0;
       Event event;
       event.kind = message == WM_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
       event.key = int(wParam & 0xFF);
@@ -120,12 +127,23 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       // thread there until the next key; Alt+Space still opens the menu.
       if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
       break;
+    case WM_TIMER:
+      if (wParam == GamepadTimer) {
+        PollGamepads(handle);
+        return 0;
+      }
+      break;
     case WM_GETMINMAXINFO:
       // Once its size is set, the window keeps it: the system clamps every
       // later resize (by the user, the system or a window manager) to it.
-      if (Window* window = WindowOf(handle); window != nullptr && window->fixedWidth.load() > 0) {
+      // Fullscreen, it keeps the monitor's size instead.
+      if (Window* window = WindowOf(handle);
+          window != nullptr && (window->fullscreen || window->fixedWidth.load() > 0)) {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const POINT size{window->fixedWidth.load(), window->fixedHeight.load()};
+        const POINT size = window->fullscreen
+                               ? POINT{window->monitor.right - window->monitor.left,
+                                       window->monitor.bottom - window->monitor.top}
+                               : POINT{window->fixedWidth.load(), window->fixedHeight.load()};
         limits->ptMinTrackSize = size;
         limits->ptMaxTrackSize = size;
         limits->ptMaxSize = size;
@@ -134,7 +152,9 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       break;
     case WM_DPICHANGED: {
       // On a monitor of another DPI the frame is drawn for that DPI, and the
-      // client area keeps its size in pixels.
+      // client area keeps its size in pixels. Fullscreen has no frame and
+      // keeps covering its monitor.
+      if (Window* window = WindowOf(handle); window != nullptr && window->fullscreen) return 0;
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       RECT client{};
       GetClientRect(handle, &client);
@@ -151,6 +171,10 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
       return 0;
     }
     default:
+      if (LRESULT result = 0;
+          HandlePointerMessage(WindowOf(handle), message, wParam, lParam, result)) {
+        return result;
+      }
       break;
   }
   return DefWindowProcW(handle, message, wParam, lParam);
@@ -158,23 +182,27 @@ LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+}  // namespace platform::win32
+
+namespace platform {
+
 Window* CreateMainWindow(const char* caption) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.lpfnWndProc = win32::WindowProcedure;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   windowClass.hIconSm = LoadIconW(nullptr, IDI_WINLOGO);
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  windowClass.lpszClassName = ClassName;
+  windowClass.lpszClassName = win32::ClassName;
   if (RegisterClassExW(&windowClass) == 0) return nullptr;
 
   auto* window = new (std::nothrow) Window;
   if (window == nullptr) return nullptr;
-  window->handle = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName, win32::Wide(caption).c_str(),
+  window->handle = CreateWindowExW(WS_EX_CLIENTEDGE, win32::ClassName, win32::Wide(caption).c_str(),
                                    WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                    CW_USEDEFAULT, nullptr, nullptr, instance, window);
   if (window->handle == nullptr) {
@@ -182,6 +210,7 @@ Window* CreateMainWindow(const char* caption) {
     return nullptr;
   }
   win32::MainWindow.store(window->handle);
+  win32::StartGamepads(window->handle);
   return window;
 }
 
@@ -217,7 +246,7 @@ Event WaitEvent(Window* window) {
 
 void PostWake(Window* window) {
   if (window->wakePending.exchange(true)) return;
-  if (!PostMessageW(window->handle, WakeMessage, 0, 0)) window->wakePending.store(false);
+  if (!PostMessageW(window->handle, win32::WakeMessage, 0, 0)) window->wakePending.store(false);
 }
 
 void Present(Window* window, int x, int y, const PixelBlock& block) {
@@ -294,7 +323,7 @@ void SetFixedFrame(Window* window) {
 void SetOuterGeometry(Window* window, int x, int y, int width, int height, int zoom) {
   if (zoom > 1) {
     // The client area at 1x, made `zoom` times larger, in the same frame.
-    const SIZE frame = FrameSize(window->handle);
+    const SIZE frame = win32::FrameSize(window->handle);
     width = zoom * std::max(0, width - int(frame.cx)) + int(frame.cx);
     height = zoom * std::max(0, height - int(frame.cy)) + int(frame.cy);
   }
@@ -305,6 +334,83 @@ void SetOuterGeometry(Window* window, int x, int y, int width, int height, int z
   // frame is drawn again with the window's style.
   SetWindowPos(window->handle, HWND_TOP, x, y, width, height, SWP_FRAMECHANGED);
   SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
+}
+
+void ShowErrorBox(Window* owner, const char* caption, const char* text) {
+  MessageBoxW(owner != nullptr ? owner->handle : nullptr, win32::Wide(text).c_str(),
+              win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+Size ScreenSize() {
+  // The work area of the primary monitor: the screen less the task bar.
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {0, 0};
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {0, 0};
+  return {width, height};
+}
+
+bool KeyIsDown(int key) {
+  if (key <= 0 || key > 0xFE) return false;
+  // Only while the game's window is the one the user types into: the
+  // asynchronous key state is the whole desktop's. Its "pressed since" bit
+  // is shared with every other program and is not looked at.
+  const HWND window = win32::MainWindow.load();
+  if (window == nullptr || GetForegroundWindow() != window) return false;
+  return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+void SetFullscreen(Window* window, bool on) {
+  const HWND handle = window->handle;
+  if (on && !window->fullscreen) {
+    // The monitor the window is on, whole (task bar included).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor) &&
+        GetWindowPlacement(handle, &placement)) {
+      window->placement = placement;
+      window->style = GetWindowLongPtrW(handle, GWL_STYLE);
+      // A window not shown yet stays hidden when it comes back.
+      if ((window->style & WS_VISIBLE) == 0) window->placement.showCmd = SW_HIDE;
+      window->exStyle = GetWindowLongPtrW(handle, GWL_EXSTYLE);
+      window->monitor = monitor.rcMonitor;
+      window->fullscreen = true;  // WM_GETMINMAXINFO lets the monitor's size through
+      // A popup without caption, frame or edges; it can still be minimised
+      // from the task bar and closed with Alt+F4.
+      SetWindowLongPtrW(handle, GWL_STYLE,
+                        (window->style & ~LONG_PTR(WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)) |
+                            LONG_PTR(WS_POPUP));
+      SetWindowLongPtrW(handle, GWL_EXSTYLE,
+                        window->exStyle & ~LONG_PTR(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE |
+                                                    WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE));
+      const RECT& r = window->monitor;
+      SetWindowPos(handle, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+  } else if (!on && window->fullscreen) {
+    // The style first, so that the placement's outer size gives the client
+    // area it had; the placement then restores the place and size.
+    window->fullscreen = false;
+    SetWindowLongPtrW(handle, GWL_STYLE, window->style);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, window->exStyle);
+    SetWindowPlacement(handle, &window->placement);
+    SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+  // The answer, also when nothing changed (the monitor could not be read):
+  // the state the window is in, and the whole client area to paint.
+  Event resized;
+  resized.kind = EventKind::Resized;
+  resized.fullscreen = window->fullscreen;
+  window->events.push_back(resized);
+  const Size client = ClientSize(window);
+  Event paint;
+  paint.kind = EventKind::Paint;
+  paint.area = {0, 0, client.width, client.height};
+  window->events.push_back(paint);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // Stopping a capture that reads its last row just then: the stop asks the
-// capture thread to end and waits for it, and a thread already past its last
-// stop check ends by marking the capture done. The stop must still leave the
-// slot with no capture: not done, no pixels.
+// capture to end and waits for it, and a capture already past its last stop
+// check ends by marking itself done. The stop must still leave the slot with
+// no capture: not done, no pixels.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,8 +28,7 @@ void HoldTheLastRow() {
 TEST(StopCapture, ACaptureEndingDuringTheStopLeavesNoneDone) {
   headless::OnYield(HoldTheLastRow);
   picture::Picture slot;
-  slot.StartCapture(
-      std::make_shared<const host::Bitmap>(host::Bitmap{1, 2, {0x112233, 0x445566}}));
+  slot.StartCapture(std::make_shared<const host::Bitmap>(host::Bitmap{1, 2, {0x112233, 0x445566}}));
   while (rowsRead < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stopping = true;
   slot.StopCapture();

@@ -67,4 +67,38 @@ TEST(CopyScaled, EveryWindowPixelShowsItsSourcePixelOrBlack) {
   }
 }
 
+// Fullscreen: the picture's top-left pixels of a given size at an offset,
+// black to its left, above it and past it, and the source beyond that size
+// never shown.
+TEST(CopyPresented, ThePictureAtItsOffsetAndBlackAroundIt) {
+  const host::Bitmap source = Source();
+  struct Case {
+    std::string name;
+    host::Presentation shown;
+    platform::Rect area;
+  };
+  const Case cases[] = {
+      {"2x at (3, 2), the whole client area", {2, 3, 2, {4, 3}}, {0, 0, 14, 10}},
+      {"2x at (3, 2), starting inside a block", {2, 3, 2, {4, 3}}, {4, 3, 5, 4}},
+      {"3x at (5, 1), only 3 x 2 of the source", {3, 5, 1, {3, 2}}, {0, 0, 17, 9}},
+      {"1x at (2, 2), cut at the left", {1, 2, 2, {4, 3}}, {3, 2, 6, 3}},
+      {"wholly in the border", {2, 3, 2, {4, 3}}, {0, 0, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> out(std::size_t(c.area.width) * c.area.height, 0xDEADBEEF);
+    host::CopyPresented(&source, c.shown, c.area, out.data(), std::size_t(c.area.width));
+    for (int y = 0; y < c.area.height; ++y) {
+      for (int x = 0; x < c.area.width; ++x) {
+        const int wx = c.area.x + x - c.shown.x, wy = c.area.y + y - c.shown.y;
+        const bool inside = wx >= 0 && wy >= 0 && wx < c.shown.picture.width * c.shown.zoom &&
+                            wy < c.shown.picture.height * c.shown.zoom;
+        ASSERT_EQ(out[std::size_t(y) * c.area.width + x],
+                  inside ? Expected(&source, c.shown.zoom, wx, wy) : 0u)
+            << "client pixel " << c.area.x + x << "," << c.area.y + y;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "io/io.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/input.h"
 
 namespace {
 
@@ -57,6 +58,52 @@ TEST(ReadKey, CodesBetweenDigitsAndLettersAreAskedFor) {
     headless::ReleaseKey(code);
   }
   EXPECT_EQ(io::ReadKey(), 0);
+}
+
+struct PadCase {
+  const char* name;
+  GamepadState pads;
+  int key;  // ReadKey
+};
+
+// The D-pad and the left stick are the arrows, A and Start are Enter; the
+// stick counts from half way. The polls see them as they see keys.
+TEST(ReadKey, GamepadsAreTheArrowsAndEnter) {
+  constexpr int Half = 16384;
+  const PadCase cases[] = {
+      {"nothing", {}, 0},
+      {"D-pad up", {.up = true}, KeyUp},
+      {"D-pad down", {.down = true}, KeyDown},
+      {"D-pad left", {.left = true}, KeyLeft},
+      {"D-pad right", {.right = true}, KeyRight},
+      {"A", {.a = true}, KeyEnter},
+      {"Start", {.start = true}, KeyEnter},
+      {"stick up half way", {.stickY = -Half}, KeyUp},
+      {"stick up not quite half way", {.stickY = -Half + 1}, 0},
+      {"stick down all the way", {.stickY = 32767}, KeyDown},
+      {"stick down not quite half way", {.stickY = Half - 1}, 0},
+      {"stick left all the way", {.stickX = -32768}, KeyLeft},
+      {"stick right half way", {.stickX = Half}, KeyRight},
+      {"stick right not quite half way", {.stickX = Half - 1}, 0},
+      {"an arrow beats Enter, as on the keyboard", {.a = true, .stickX = Half}, KeyRight},
+  };
+  for (const PadCase& c : cases) {
+    headless::SetGamepads(c.pads);
+    EXPECT_EQ(io::ReadKey(), c.key) << c.name;
+  }
+  headless::SetGamepads({});
+}
+
+// A pad counts only while the window has the focus.
+TEST(ReadKey, GamepadsAreReleasedWhileTheWindowLacksTheFocus) {
+  headless::SetGamepads({.up = true, .a = true});
+  EXPECT_EQ(io::ReadKey(), KeyUp);
+  headless::LoseFocus();
+  EXPECT_EQ(io::ReadKey(), 0);
+  EXPECT_FALSE(io::KeyIsDown(KeyEnter));
+  headless::GainFocus();
+  EXPECT_EQ(io::ReadKey(), KeyUp);
+  headless::SetGamepads({});
 }
 
 }  // namespace

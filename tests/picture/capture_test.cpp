@@ -1,4 +1,4 @@
-// Pixel capture on the slot's own thread.
+// Pixel capture, off the game thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,9 +80,8 @@ TEST(Capture, FailedSecondLoadKeepsTheFirstCapture) {
 TEST(Capture, SlotsGoingRightAfterTheirLoadsEndTheirCaptures) {
   fixtures::TempDir dir;
   fixtures::WriteFile("p.g_", fixtures::SolidBmp(4, 64, 5));
-  // Most of these captures are still waiting for their thread to be started
-  // when their slot goes: each must end, with or without a thread, before
-  // its slot is gone.
+  // Most of these captures are still waiting for a worker when their slot
+  // goes: each must end, run or not, before its slot is gone.
   for (int round = 0; round < 20; ++round) {
     auto slots = std::make_unique<picture::Picture[]>(64);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(slots[i].LoadFromFile("p.g_"), 1);

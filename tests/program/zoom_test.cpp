@@ -3,60 +3,20 @@
 // exact block of zoom x zoom pixels, after an expose too.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "game/game.h"
 #include "host/host.h"
 #include "platform/headless/headless.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/shown_picture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder of its own with the build's pictures and the given settings file;
-// the program starts there and runs to the title.
-class ZoomedGame {
- public:
-  ZoomedGame(const std::string* settings, platform::Size screen) {
-    fs::copy(res_, "res", fs::copy_options::recursive);
-    if (settings) std::ofstream("MORVEX_GLIMTOR_ini.txt", std::ios::binary) << *settings;
-    headless::Options options;
-    options.screenWidth = screen.width;
-    options.screenHeight = screen.height;
-    headless::Start(game::MainSequence, options);
-  }
-
- private:
-  // The build's pictures, found before the folder of its own is entered.
-  const fs::path res_ = fs::current_path() / "res";
-  fixtures::TempDir folder_;
-};
-
-// The 1x picture behind a window shown at `zoom`, or an empty bitmap when
-// some block of zoom x zoom pixels is not of one colour.
-host::Bitmap Unzoomed(const host::Bitmap& shown, int zoom) {
-  host::Bitmap one;
-  if (shown.width % zoom || shown.height % zoom) return one;
-  one.width = shown.width / zoom;
-  one.height = shown.height / zoom;
-  one.pixels.resize(std::size_t(one.width) * one.height);
-  for (int y = 0; y < shown.height; ++y) {
-    for (int x = 0; x < shown.width; ++x) {
-      const std::uint32_t pixel = shown.pixels[std::size_t(y) * shown.width + x];
-      std::uint32_t& at = one.pixels[std::size_t(y / zoom) * one.width + x / zoom];
-      if (x % zoom == 0 && y % zoom == 0) {
-        at = pixel;
-      } else if (at != pixel) {
-        return {};
-      }
-    }
-  }
-  return one;
-}
+using game_folder::GameInFolder;
+using game_folder::OnScreen;
+using shown_picture::Unzoomed;
 
 struct ZoomCase {
   const char* name;
@@ -94,7 +54,7 @@ class Zoom : public testing::TestWithParam<ZoomCase> {};
 TEST_P(Zoom, WindowIsThePresetTimesTheZoomAndShowsExactBlocks) {
   const ZoomCase& c = GetParam();
   const std::string settings = c.settings ? c.settings : "";
-  ZoomedGame game(c.settings ? &settings : nullptr, c.screen);
+  GameInFolder game(c.settings ? &settings : nullptr, OnScreen(c.screen.width, c.screen.height));
   ASSERT_TRUE(headless::RunUntilSleep(1));  // the title, waiting for Enter
 
   const platform::Size preset = host::PresetOuterSize(c.preset);
@@ -121,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsField, Zoom, testing::ValuesIn(ZoomCases),
 // shows exactly the same pixels, up to its right and bottom edges.
 TEST(Zoom, LitDotIsTheDotPictureTripledAndSurvivesAnExpose) {
   const std::string settings = "0,0,3";
-  ZoomedGame game(&settings, Large);
+  GameInFolder game(&settings, OnScreen(Large.width, Large.height));
   ASSERT_TRUE(headless::RunUntilSleep(1));
   const host::Bitmap shown = headless::WindowPixels();
   const host::Bitmap one = Unzoomed(shown, 3);

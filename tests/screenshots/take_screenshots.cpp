@@ -18,7 +18,7 @@
 namespace {
 
 bool Save(const std::string& path) {
-  const host::Bitmap shown = headless::WindowPixels();
+  const platform::Bitmap shown = headless::WindowPixels();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint32_t*>(shown.pixels.data()), shown.width, shown.height, 32,
       shown.width * 4, SDL_PIXELFORMAT_XRGB8888);

@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "host/pixels.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
 
 namespace fixtures {
 
 // `surface` as 0x00RRGGBB pixels, rows from the top. Frees `surface`; false
 // when there is none or it cannot be converted.
-inline bool TakeSdlPixels(SDL_Surface* surface, host::Bitmap& out) {
+inline bool TakeSdlPixels(SDL_Surface* surface, platform::Bitmap& out) {
   if (surface == nullptr) return false;
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_XRGB8888, 0);
   SDL_FreeSurface(surface);

@@ -222,6 +222,37 @@ TEST(DeviceSource, ReadsShapesAndRowsOfKeys) {
   EXPECT_DOUBLE_EQ(device.shapes[4].box.width, PanelWidth);
 }
 
+// The key map lists every key in the order drawn, the arrow glyphs by their
+// direction, each place rounded to whole pixels and cut to the canvas.
+TEST(DeviceSource, KeyMapNamesEveryKeyWhereItIsDrawn) {
+  const std::string text =
+      KeyMapText(ParseDevice(Src("canvas 300 200 #000000\n"
+                                 "keystyle k #505050 #404040 #303030 #ffffff 2\n"
+                                 "keys k 10 20 30 40 50 \"8\" \"\\232\" \"ENTER\"\n"
+                                 "keys k 0 100 20 20 20 \"\\233\" \"\\234\" \"\\235\"\n"
+                                 "key k 10.4 150.6 20.2 19.5 \"SHIFT\"\n"
+                                 "key k 290 190 30 30 \"=\"\n")));
+  std::string lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (text[at] != '#') lines += text.substr(at, end - at) + "|";
+  }
+  EXPECT_EQ(lines,
+            "8 10 20 30 40|UP 60 20 30 40|ENTER 110 20 30 40|DOWN 0 100 20 20|"
+            "LEFT 20 100 20 20|RIGHT 40 100 20 20|SHIFT 10 151 21 19|= 290 190 10 10|");
+  const auto keyMap = [](const Source& source) { KeyMapText(ParseDevice(source)); };
+  ExpectErrors({{"canvas 100 100 #000000\nkeystyle k #505050 #404040 #303030 #ffffff 2\n"
+                 "key k 1 2 30 30 \"NO 2\"\n",
+                 "src.txt:3: the key map cannot name a key whose legend is \"NO 2\""},
+                {"canvas 100 100 #000000\nkeystyle k #505050 #404040 #303030 #ffffff 2\n"
+                 "key k 1 2 30 30 \"#\"\n",
+                 "src.txt:3: the key map cannot name"},
+                {"canvas 100 100 #000000\nkeystyle k #505050 #404040 #303030 #ffffff 2\n"
+                 "key k 100 2 30 30 \"A\"\n",
+                 "src.txt:3: the key lies outside the canvas"}},
+               keyMap);
+}
+
 TEST(DeviceSource, MistakesNameTheirLine) {
   ExpectErrors(
       {{"box 0 0 10 10 1 #000000 #000000\n", "src.txt:1: the first shape must be the canvas"},

@@ -28,8 +28,13 @@ start_program "$game/morvex-glimtor.exe"
 wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
 grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
 
-press_key Return
-wait_screen 10 '^row1:      STAGE 1        $' || fail "no STAGE 1 banner after Enter"
+# Enter until the banner shows: a key that comes and goes while the game is
+# not polling is never seen, and Enter does nothing in a stage.
+for _ in 1 2 3; do
+  press_key Return
+  wait_screen 10 '^row1:      STAGE 1        $' && break
+done
+grep -qE '^row1:      STAGE 1        $' "$shot.txt" || fail "no STAGE 1 banner after Enter"
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
@@ -38,21 +43,31 @@ declare -A pad=([8]=KP_8 [2]=KP_2 [4]=KP_4 [6]=KP_6)
 declare -A arrow=([8]=Up [2]=Down [4]=Left [6]=Right)
 count=$(wc -l <<<"$keys")
 i=0
-while read -r digit x y; do
+views=""
+# Each key is seen by the game before the next goes down: the game reads the
+# keys only while it waits for a move, and a key pressed while it draws the
+# slide of a turn is never seen.
+while IFS='|' read -r step v0 v1 v2; do
+  read -r digit x y <<<"$step"
   case $((i % 3)) in
     0) key=$digit ;;
     1) key=${pad[$digit]} ;;
     2) key=${arrow[$digit]} ;;
   esac
   i=$((i + 1))
+  previous=$views
+  views="$v0|$v1|$v2"
+  if [ "$digit" = 4 ] || [ "$digit" = 6 ]; then
+    [ "$views" != "$previous" ] || fail "turn $i does not change the view: it cannot be seen"
+  fi
   press_key "$key"
   if [ "$i" -eq "$count" ]; then break; fi
-  # The map dot of cell (x, y) is dot (67 + x, 32 - y).
   if [ "$digit" = 8 ] || [ "$digit" = 2 ]; then
+    # The map dot of cell (x, y) is dot (67 + x, 32 - y), drawn last.
     wait_screen 10 "^dot $((67 + x)),$((32 - y)) = 1$" "$((67 + x)),$((32 - y))" ||
       fail "key $i ($key) did not take the player to $x,$y"
   else
-    sleep 0.3
+    wait_turned 10 "$v0" "$v1" "$v2" || fail "key $i ($key) did not turn the player at $x,$y"
   fi
 done <<<"$keys"
 wait_screen 10 '^row0: .{9}GOAL!' || fail "no GOAL! after the route"
