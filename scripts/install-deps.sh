@@ -9,8 +9,9 @@
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
-# stb_image: the JPEG decoder of the headless and the browser backends.
-build_packages+=(libstb-dev)
+# libjpeg-turbo: the JPEG decoder of the headless backend; stb_image: the
+# browser backend's.
+build_packages+=(libjpeg62-turbo-dev libstb-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
                imagemagick clang libclang-rt-14-dev desktop-file-utils
                lintian appstream dpkg-dev file groff-base  # the package checks

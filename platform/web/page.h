@@ -31,6 +31,16 @@ void glimtor_page_set_caption(const char* caption);
 void glimtor_page_set_icon(const std::uint8_t* rgba, int width, int height);
 void glimtor_page_set_fixed_frame();
 
+// Shows the frame's fullscreen button where the browser can show an element
+// fullscreen; called once the game has given its window its size.
+void glimtor_page_offer_fullscreen();
+
+// Asks the browser to show the game's frame fullscreen (`on`) or to leave
+// fullscreen. The page answers with glimtor_fullscreen_changed() once the
+// frame is in the state asked for, or is still as it was (the browser
+// refused: it lets a page enter fullscreen only soon after a gesture).
+void glimtor_page_set_fullscreen(int on);
+
 // Writes the usable size of the screen, in pixels, to size[0] and size[1].
 void glimtor_page_screen_size(int* size);
 

@@ -286,7 +286,8 @@ var GlimtorPage = {
     },
   },
 
-  glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', 'glimtor_key',
+  glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', '$GlimtorFullscreen',
+                                     'glimtor_key',
                                      'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
   glimtor_page_create_window__sig: 'iiii',
@@ -324,7 +325,9 @@ var GlimtorPage = {
       document.addEventListener('visibilitychange', GlimtorState.onVisibility);
       window.addEventListener('blur', GlimtorState.onBlur);
       var close = document.getElementById('game-close');
-      if (close) close.addEventListener('click', GlimtorState.onClose);      GlimtorInput.listen(canvas);
+      if (close) close.addEventListener('click', GlimtorState.onClose);
+      GlimtorInput.listen(canvas);
+      GlimtorFullscreen.listen();
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -686,6 +689,91 @@ var GlimtorPage = {
         if (pads[i]) GlimtorInput.startPolling();
       }
     },
+  },
+
+  // ---- Fullscreen: the game's frame covers the screen, its canvas as many
+  // pixels as the screen has; the game shows its picture on it at the
+  // largest whole factor, centred. Entered from an element with the
+  // attribute data-fullscreen (the frame's caption bar has one), left by it
+  // again or by the browser's own Esc.
+  $GlimtorFullscreen__deps: ['$GlimtorState', 'glimtor_fullscreen_changed'],
+  $GlimtorFullscreen: {
+    frame: null,
+    sent: '',  // the last state reported, as text
+    on: function() {
+      return !!GlimtorFullscreen.frame && document.fullscreenElement === GlimtorFullscreen.frame;
+    },
+    // Tells the window thread the frame's state and, fullscreen, the size of
+    // the canvas in device pixels, so that each of the game's pixels is a
+    // block of whole screen pixels. `always`: also when nothing changed (an
+    // answer to the game's own request).
+    report: function(always) {
+      if (GlimtorState.ended) return;
+      var on = GlimtorFullscreen.on(), width = 0, height = 0;
+      if (on) {
+        var rect = GlimtorFullscreen.frame.getBoundingClientRect();
+        var ratio = window.devicePixelRatio || 1;
+        width = Math.max(1, Math.round(rect.width * ratio));
+        height = Math.max(1, Math.round(rect.height * ratio));
+      }
+      var state = (on ? 1 : 0) + ',' + width + ',' + height;
+      if (!always && state === GlimtorFullscreen.sent) return;
+      GlimtorFullscreen.sent = state;
+      var buttons = document.querySelectorAll('[data-fullscreen]');
+      for (var i = 0; i < buttons.length; ++i) {
+        buttons[i].setAttribute('aria-pressed', on ? 'true' : 'false');
+      }
+      _glimtor_fullscreen_changed(on ? 1 : 0, width, height);
+    },
+    // Enters (`want`) or leaves fullscreen; a refusal leaves the frame as it
+    // was, and says so.
+    request: function(want) {
+      var frame = GlimtorFullscreen.frame;
+      if (!frame || GlimtorState.ended || want === GlimtorFullscreen.on()) {
+        GlimtorFullscreen.report(true);
+        return;
+      }
+      var asked = want ? frame.requestFullscreen({navigationUI: 'hide'})
+                       : document.exitFullscreen();
+      Promise.resolve(asked).catch(function(error) {
+        console.warn('Fullscreen was refused:', error);
+        GlimtorFullscreen.report(true);
+      });
+    },
+    onClick: function(e) {
+      var button = e.target.closest ? e.target.closest('[data-fullscreen]') : null;
+      if (!button) return;
+      e.preventDefault();
+      // The keys stay the game's, not the button's.
+      button.blur();
+      if (GlimtorState.dialogOpen()) return;
+      GlimtorFullscreen.request(!GlimtorFullscreen.on());
+    },
+    listen: function() {
+      GlimtorFullscreen.frame = document.getElementById('game-frame');
+      document.addEventListener('click', GlimtorFullscreen.onClick);
+      document.addEventListener('fullscreenchange', function() { GlimtorFullscreen.report(false); });
+      // A fullscreen frame takes a new size when the screen turns.
+      window.addEventListener('resize', function() {
+        if (GlimtorFullscreen.on()) GlimtorFullscreen.report(false);
+      });
+    },
+  },
+
+  glimtor_page_offer_fullscreen__deps: ['$GlimtorFullscreen'],
+  glimtor_page_offer_fullscreen__proxy: 'sync',
+  glimtor_page_offer_fullscreen__sig: 'v',
+  glimtor_page_offer_fullscreen: function() {
+    if (!document.fullscreenEnabled) return;
+    var buttons = document.querySelectorAll('[data-fullscreen]');
+    for (var i = 0; i < buttons.length; ++i) buttons[i].hidden = false;
+  },
+
+  glimtor_page_set_fullscreen__deps: ['$GlimtorFullscreen'],
+  glimtor_page_set_fullscreen__proxy: 'sync',
+  glimtor_page_set_fullscreen__sig: 'vi',
+  glimtor_page_set_fullscreen: function(on) {
+    GlimtorFullscreen.request(!!on);
   },
 };
 

@@ -19,7 +19,10 @@
 #include "platform/web/window_thread.h"
 
 struct platform::Window {
-  Size client;  // window thread only
+  // Window thread only.
+  Size client;
+  bool fullscreen = false;  // the frame covers the screen
+  Size windowed;            // while fullscreen: the client area to give back
 };
 
 namespace platform::web {
@@ -87,12 +90,51 @@ void PushPaint(Size size) {
 
 Window* theWindow = nullptr;  // window thread only
 
+// The game sizes its window once at start-up; from then on the player may
+// take it fullscreen (the core shows the picture of the window's size).
+bool fullscreenOffered = false;  // window thread only
+
 void ResizeClient(Window* window, Size client) {
   if (client.width <= 0 || client.height <= 0) return;
+  if (window->fullscreen) {
+    // The window gets this size back when fullscreen ends.
+    window->windowed = client;
+    return;
+  }
   window->client = client;
   glimtor_page_set_client_size(client.width, client.height);
   // A canvas is cleared when it is resized: the whole new area is painted.
   PushPaint(client);
+  if (!fullscreenOffered) {
+    fullscreenOffered = true;
+    glimtor_page_offer_fullscreen();
+  }
+}
+
+// The largest canvas the page makes for a fullscreen frame, per side.
+constexpr int FullscreenLimit = 16384;
+
+// On the window thread, as the page's Resized event is handed over: the
+// frame has entered fullscreen with a canvas of `screen` pixels, or left it
+// (`on` false), and the canvas gets its size. A Paint of the whole client
+// area follows the Resized.
+void ApplyFullscreen(Window* window, bool on, Size screen) {
+  Size client = window->client;
+  if (on) {
+    if (!window->fullscreen) window->windowed = window->client;
+    window->fullscreen = true;
+    if (screen.width > 0 && screen.height > 0) {
+      client = {std::min(screen.width, FullscreenLimit), std::min(screen.height, FullscreenLimit)};
+    }
+  } else if (window->fullscreen) {
+    window->fullscreen = false;
+    client = window->windowed;
+  }
+  if (client.width != window->client.width || client.height != window->client.height) {
+    window->client = client;
+    glimtor_page_set_client_size(client.width, client.height);
+  }
+  PushPaint(window->client);
 }
 
 // 0x00RRGGBB pixels as the RGBA bytes of a canvas, into a buffer kept for
@@ -153,9 +195,10 @@ Size ClientSize(Window* window) {
   return window->client;
 }
 
-Event WaitEvent(Window*) {
+Event WaitEvent(Window* window) {
   for (;;) {
     bool runCalls = false;
+    Event event;
     {
       std::unique_lock<std::mutex> lock(web::eventLock);
       web::eventChanged.wait(
@@ -164,9 +207,8 @@ Event WaitEvent(Window*) {
         web::callsPending = false;
         runCalls = true;
       } else if (!web::events.empty()) {
-        const Event event = web::events.front();
+        event = web::events.front();
         web::events.pop_front();
-        return event;
       } else {
         web::wakePending = false;
         Event wake;
@@ -176,7 +218,20 @@ Event WaitEvent(Window*) {
     }
     // Calls from other threads run here, on the window thread, with no lock
     // of ours held: they may wait for the page.
-    if (runCalls) web::Calls.RunQueued();
+    if (runCalls) {
+      web::Calls.RunQueued();
+      continue;
+    }
+    if (event.kind == EventKind::Resized) {
+      // The page's event carries the fullscreen canvas's size in `area`; the
+      // canvas is resized here, with no lock of ours held (the page is
+      // called), before the game hears of it.
+      if (window != nullptr && window == web::theWindow) {
+        web::ApplyFullscreen(window, event.fullscreen, {event.area.width, event.area.height});
+      }
+      event.area = {};
+    }
+    return event;
   }
 }
 
@@ -272,8 +327,11 @@ bool KeyIsDown(int key) {
   return web::keyDown[key].load(std::memory_order_acquire);
 }
 
-// No fullscreen yet.
-void SetFullscreen(Window*, bool) {}
+void SetFullscreen(Window* window, bool on) {
+  // The page answers with a Resized event, also when the frame stays as it
+  // is (the browser refused, or it already was so).
+  if (window != nullptr && window == web::theWindow) glimtor_page_set_fullscreen(on ? 1 : 0);
+}
 
 GamepadState ReadGamepads() {
   const std::uint64_t word = web::gamepads.load(std::memory_order_acquire);
@@ -336,6 +394,16 @@ EMSCRIPTEN_KEEPALIVE void glimtor_pointer(int kind, int pointer, int x, int y) {
 EMSCRIPTEN_KEEPALIVE void glimtor_gamepads(int buttons, int stickX, int stickY) {
   platform::web::gamepads.store(platform::web::PackGamepads(unsigned(buttons), stickX, stickY),
                                 std::memory_order_release);
+}
+
+// The game's frame has entered fullscreen (`on`), with a canvas of `width` x
+// `height` pixels, or has left it.
+EMSCRIPTEN_KEEPALIVE void glimtor_fullscreen_changed(int on, int width, int height) {
+  platform::Event event;
+  event.kind = platform::EventKind::Resized;
+  event.fullscreen = on != 0;
+  event.area = {0, 0, width, height};
+  platform::web::Push(event);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimtor_error_box_closed() {

@@ -70,16 +70,17 @@ class Server:
 
 
 class Browser:
-    """One headless chromium with a fresh profile."""
+    """One headless chromium with a fresh profile; `arguments` are added to its
+    command line."""
 
-    def __init__(self, autoplay):
+    def __init__(self, autoplay, arguments=()):
         self.profile = tempfile.TemporaryDirectory(prefix='glimtor-chromium-')
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
         for argument in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage',
                          '--disable-gpu', '--window-size=1600,1000', '--mute-audio',
                          '--no-first-run', '--disable-extensions',
-                         '--user-data-dir=' + self.profile.name]:
+                         '--user-data-dir=' + self.profile.name] + list(arguments):
             options.add_argument(argument)
         if autoplay:
             options.add_argument('--autoplay-policy=no-user-gesture-required')
@@ -134,10 +135,13 @@ class Page:
               s += String.fromCharCode.apply(null, rgb.subarray(k, k + 32768));
             }
             return [c.width, c.height, btoa(s)];""")
-        width, height, pixels = data
+        return self.read_picture(data[0], data[1], base64.b64decode(data[2]), *dots)
+
+    def read_picture(self, width, height, rgb, *dots):
+        """The pocket screen of a client picture given as RGB bytes, as screen() reads it."""
         with tempfile.NamedTemporaryFile(suffix='.ppm', delete=False) as shot:
             shot.write(b'P6\n%d %d\n255\n' % (width, height))
-            shot.write(base64.b64decode(pixels))
+            shot.write(rgb)
             name = shot.name
         try:
             out = subprocess.run([self.canvas_text, name] + ['%d,%d' % d for d in dots],
@@ -531,8 +535,8 @@ class Context:
         self.console_errors_expected = False
         self.cleanups = []
 
-    def page(self, autoplay):
-        browser = Browser(autoplay)
+    def page(self, autoplay, arguments=()):
+        browser = Browser(autoplay, arguments)
         self.browsers.append(browser)
         page = Page(browser, self.canvas_text)
         self.pages.append(page)
@@ -550,6 +554,10 @@ class Context:
         for page in self.pages:
             try:
                 errors += page.console_errors()
+                # The page's own word that the game could not run.
+                failure = page.js('return window.glimtorFailure || null')
+                if failure:
+                    errors.append({'level': 'SEVERE', 'message': 'the page says: ' + failure})
             except WebDriverException:
                 pass
         for browser in self.browsers:

@@ -32,22 +32,6 @@ pass_title "no STAGE 1 banner after Enter"
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
-# Waits up to $1 seconds until the view's top three rows show the codes $2, $3
-# and $4 and its bottom row no turn marker ("<" in column 3, ">" in column 4):
-# the slide of a turn is over, and the game waits for the next key.
-wait_turned() {
-  local until=$((SECONDS + $1))
-  while [ "$SECONDS" -le "$until" ]; do
-    if look && grep -qxF "view0:$2" "$shot.txt" && grep -qxF "view1:$3" "$shot.txt" &&
-      grep -qxF "view2:$4" "$shot.txt" &&
-      ! grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt"; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-
 numpad_digits
 declare -A pad=([8]=KP_8 [2]=KP_2 [4]=KP_4 [6]=KP_6)
 declare -A arrow=([8]=Up [2]=Down [4]=Left [6]=Right)
