@@ -236,6 +236,7 @@
   // While it installs, the worker downloads every file of the game and tells
   // how far it is; a file it could not get ends the install.
   var workerFailure = null;
+  var onWorkerFailure = null;  // the start waiting for the worker, told of its failure
   if (worker) {
     worker.addEventListener('message', function(event) {
       var message = event.data || {};
@@ -244,6 +245,7 @@
         showProgress(message.loaded, message.total);
       } else if (message.type === 'failed') {
         workerFailure = new FileFailure(message.kind, message.name, message.detail);
+        if (onWorkerFailure) onWorkerFailure(workerFailure);
       }
     });
     if (worker.startMessages) worker.startMessages();
@@ -267,10 +269,13 @@
           if (registration.active) registration.active.postMessage({type: 'claim'});
           return;
         }
+        onWorkerFailure = reject;
         installing.addEventListener('statechange', function() {
-          if (installing.state === 'redundant') {
+          // Its word on what failed may come just after.
+          if (installing.state !== 'redundant') return;
+          setTimeout(function() {
             reject(workerFailure || new Error('the service worker could not be installed'));
-          }
+          }, 1000);
         });
       });
     });
