@@ -16,7 +16,7 @@ window=""
 
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  WINEPREFIX=$own_prefix/prefix wineserver -k </dev/null >/dev/null 2>&1
+  WINEPREFIX=$own_prefix/prefix "$wine_run" --stop
   rm -rf "$own_prefix" "$shot" "$shot.txt"
 }
 trap cleanup EXIT
