@@ -101,7 +101,7 @@ void PrepareGamepads() {
   // The event loop leaves the joysticks alone: updating them from there
   // makes SDL end every event wait after a few seconds, pads or not, and
   // would still see a pad only when something else woke the loop.
-  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+  SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
   for (const Uint32 type : kChangeEvents) SDL_EventState(type, SDL_IGNORE);
   const Uint32 type = SDL_RegisterEvents(1);
   if (type != Uint32(-1)) startEventType.store(type);
