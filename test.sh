@@ -107,7 +107,7 @@ stage_tsan() {
 # (GLIMTOR_FUZZ_SECONDS, default 30), in the AddressSanitizer build.
 stage_fuzz() {
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
-    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_stb_jpeg fuzz_wav fuzz_settings \
+    -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_headless_jpeg fuzz_wav fuzz_settings \
     fuzz_parse_number fuzz_format_number
   tests/fuzz/run.sh build-asan "${GLIMTOR_FUZZ_SECONDS:-30}"
 }

@@ -11,13 +11,6 @@
 # The picture and sound files and the small icon, made on this machine.
 include(cmake/host_tools.cmake)
 
-# The headless backend (for the tests) decodes JPEG with stb_image, a header
-# that is the same for every target: found where Debian puts it.
-if(EXISTS ${CMAKE_SOURCE_DIR}/platform/stb_jpeg/CMakeLists.txt)
-  find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include PATH_SUFFIXES stb
-            NO_CMAKE_FIND_ROOT_PATH)
-  add_subdirectory(platform/stb_jpeg)
-endif()
 add_subdirectory(platform/headless)
 add_subdirectory(platform/win32)
 

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/refused.h"
+
 namespace host {
 
 namespace {
@@ -149,17 +151,22 @@ void SetKeyMap(std::vector<KeyCap> caps) {
   keyMap = std::move(caps);
 }
 
+static_assert(KeyMapByteLimit == 64 * 1024, "the refusal below names the limit");
+
 int LoadKeyMap(const char* gamePath, platform::Size device) {
   std::vector<KeyCap> caps;
   std::string text;
   const std::string path = platform::NativePath(gamePath);
   // Anything but a regular file (a folder, a pipe that could block the
-  // start-up, a device) counts as no file, and so does one too large.
-  std::error_code error;
-  bool readable = std::filesystem::is_regular_file(path, error) && !error;
+  // start-up, a device) counts as no file, and so does one too large. Each
+  // is named on the diagnostics line; a missing map (it is optional) is not.
+  const char* why = platform::NotARegularFile(path);
+  bool readable = why == nullptr;
   if (readable) {
+    std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     readable = !error && size <= KeyMapByteLimit;
+    why = "too big (key maps of at most 64 KiB are read)";
   }
   if (readable) {
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -172,12 +179,24 @@ int LoadKeyMap(const char* gamePath, platform::Size device) {
         text.append(chunk, got);
       }
       readable = !std::ferror(file);
+      why = "cannot be read";
       std::fclose(file);
     } else {
       readable = false;
+      why = "cannot be opened";
     }
   }
   const bool parsed = readable && ParseKeyMap(text, device, caps);
+  if (readable && !parsed) {
+    why = text.size() > KeyMapByteLimit
+              ? "too big (key maps of at most 64 KiB are read)"
+              : "not a key map (a line is not NAME X Y W H inside the device picture, or too long)";
+  }
+  // Without a device picture the map is not used at all (the picture's own
+  // line says why).
+  if (!parsed && why != platform::NoSuchFile && device.width > 0 && device.height > 0) {
+    platform::ReportRefused(path, why);
+  }
   SetKeyMap(std::move(caps));
   return parsed ? 1 : 0;
 }

@@ -2,15 +2,18 @@
 // switch, and a third field of our own, the zoom, read once at start-up.
 // Programs that know only the first two fields ignore the third, so files
 // stay interchangeable. The file is only ever read.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "io/io.h"
 #include "io/settings_reader.h"
 #include "platform/platform.h"
+#include "platform/refused.h"
 
 namespace io {
 
@@ -21,15 +24,27 @@ namespace {
 
 constexpr char kSettingsFile[] = "MORVEX_GLIMTOR_ini.txt";
 
-// The settings file as a stream of bytes; without a file it has none.
+// The settings file as a stream of bytes, read in large blocks; without a
+// file it has none. Only its first kSettingsReadLimit bytes are read: what
+// lies beyond counts as the file's end, so a file of any size costs a
+// bounded time at start-up, in the memory of one block.
 class SettingsFile : public SettingsBytes {
  public:
-  // Opens the file for reading only. Anything but a plain file (a directory,
-  // a pipe that could block the start-up, a device) counts as no file.
-  explicit SettingsFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || error) return;
+  // Opens the file for reading only. Anything but a regular file (a
+  // directory, a pipe that could block the start-up, a device) counts as no
+  // file; it is named on the diagnostics line, a missing file is not.
+  explicit SettingsFile(const std::string& path) : path_(path) {
+    if (const char* why = platform::NotARegularFile(path)) {
+      if (why != platform::NoSuchFile) platform::ReportRefused(path, why);
+      return;
+    }
     file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+      platform::ReportRefused(path, "cannot be opened");
+      return;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // the block below is the only buffer
+    block_.reset(new (std::nothrow) std::uint8_t[kBlockBytes]);
   }
   ~SettingsFile() override {
     if (file_ != nullptr) std::fclose(file_);
@@ -38,14 +53,45 @@ class SettingsFile : public SettingsBytes {
   SettingsFile& operator=(const SettingsFile&) = delete;
 
   int Next() override {
-    if (file_ == nullptr) return kEnd;
-    const int c = std::fgetc(file_);
-    if (c != EOF) return c;
-    return std::ferror(file_) ? kError : kEnd;
+    if (at_ < held_) return block_[at_++];
+    return NextBlock();
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  int NextBlock() {
+    if (file_ == nullptr || block_ == nullptr) return kEnd;
+    if (read_ >= kSettingsReadLimit) {
+      // Only when a byte past the limit is really there: the file is cut.
+      std::uint8_t beyond = 0;
+      if (!told_ && std::fread(&beyond, 1, 1, file_) == 1) {
+        told_ = true;
+        platform::ReportRefused(path_, "too big: only its first " +
+                                           std::to_string(kSettingsReadLimit >> 20) +
+                                           " MiB are read");
+      }
+      return kEnd;
+    }
+    held_ = std::fread(block_.get(), 1, std::min(kBlockBytes, kSettingsReadLimit - read_), file_);
+    at_ = 0;
+    read_ += held_;
+    if (held_ > 0) return block_[at_++];
+    if (!std::ferror(file_)) return kEnd;
+    if (!told_) {
+      told_ = true;
+      platform::ReportRefused(path_, "cannot be read");
+    }
+    return kError;
+  }
+
+  std::string path_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t held_ = 0;  // bytes in the block
+  std::size_t at_ = 0;    // the next of them
+  std::size_t read_ = 0;  // bytes read from the file so far
+  bool told_ = false;     // a line was written for the file
 };
 
 }  // namespace

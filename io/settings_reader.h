@@ -29,6 +29,12 @@ class SettingsBytes {
 // memory than this.
 constexpr std::size_t kSettingsFieldLimit = 4096;
 
+// The most of the settings file that is read: bytes past it count as the
+// file's end. Far more than any settings file holds (a few bytes), so every
+// file of the fields the game reads gives the same values; a huge file costs
+// a bounded time at start-up.
+constexpr std::size_t kSettingsReadLimit = std::size_t(16) << 20;
+
 // Reads the next field, going on from where the previous one ended: blanks
 // (space, tab) in front are skipped; a comma outside double quotes, a line
 // feed, a carriage return followed by a line feed or by the end, a NUL or the

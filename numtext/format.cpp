@@ -17,12 +17,12 @@ namespace {
 // 9.99999999999999, not 1 and 10. Values between a bound and the power of ten
 // above it get a first digit 0, which the rounding then turns into 1 followed
 // by zeros (0.999999999999999 prints as 1).
-constexpr double kLowerBound = 1.0 - 9.0 * 0x1p-53;
-constexpr double kUpperBound = 10.0 - 6.0 * 0x1p-49;
-static_assert(kLowerBound == 0.999999999999999);
-static_assert(kUpperBound == 9.99999999999999);
+constexpr double LowerBound = 1.0 - 9.0 * 0x1p-53;
+constexpr double UpperBound = 10.0 - 6.0 * 0x1p-49;
+static_assert(LowerBound == 0.999999999999999);
+static_assert(UpperBound == 9.99999999999999);
 
-constexpr int kDigits = 15;
+constexpr int SignificantDigits = 15;
 
 void AppendDigits(Text& text, const DigitRecord& r, int from, int to) {
   for (int i = from; i < to; ++i) text += r.D[i];
@@ -52,16 +52,16 @@ DigitRecord DecimalDigits(double v) {
   r.E = 1;
   // Both loops end: a finite positive v reaches the decade in at most a few
   // hundred steps (about 324 for the smallest subnormal).
-  while (v < kLowerBound) {
+  while (v < LowerBound) {
     v = v * 10;
     r.E = r.E - 1;
   }
-  while (v >= kUpperBound) {
+  while (v >= UpperBound) {
     v = v / 10;
     r.E = r.E + 1;
   }
 
-  for (int i = 0; i < kDigits; ++i) {
+  for (int i = 0; i < SignificantDigits; ++i) {
     double d = std::floor(v);
     // v stays within [0, 10) here; the clamp only makes sure no arithmetic
     // surprise can ever yield a character other than a digit.
@@ -74,7 +74,7 @@ DigitRecord DecimalDigits(double v) {
 
   // Round half up at the fifteenth digit, carrying to the left.
   if (v >= 5) {
-    int i = kDigits - 1;
+    int i = SignificantDigits - 1;
     while (i >= 0 && r.D[i] == '9') {
       r.D[i] = '0';
       --i;
@@ -99,11 +99,11 @@ Text FormatNumber(double v) {
   Text text;
   if (r.N) text += '-';
 
-  if (r.E > kDigits || r.E < -3) {
+  if (r.E > SignificantDigits || r.E < -3) {
     // Scientific form: all fifteen digits, nothing removed.
     text += r.D[0];
     text += '.';
-    AppendDigits(text, r, 1, kDigits);
+    AppendDigits(text, r, 1, SignificantDigits);
     AppendExponent(text, r.E - 1);
     return text;
   }
@@ -111,11 +111,11 @@ Text FormatNumber(double v) {
   if (r.E >= 1) {
     AppendDigits(text, r, 0, r.E);
     text += '.';
-    AppendDigits(text, r, r.E, kDigits);
+    AppendDigits(text, r, r.E, SignificantDigits);
   } else {
     text += "0.";
     text.append(static_cast<std::size_t>(-r.E), '0');
-    AppendDigits(text, r, 0, kDigits);
+    AppendDigits(text, r, 0, SignificantDigits);
   }
   // The point stands right of every integer digit, so this never eats into
   // them: 100 stays 100.

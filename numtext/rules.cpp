@@ -11,7 +11,7 @@ namespace numtext {
 
 namespace {
 
-constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t IntMin = std::numeric_limits<std::int32_t>::min();
 
 }  // namespace
 
@@ -19,14 +19,14 @@ std::int32_t TruncateToInt(double x) {
   // In range exactly when the whole part lies within int32; the comparisons
   // are false for NaN, and the conversion below is then always defined.
   if (x > -2147483649.0 && x < 2147483648.0) return static_cast<std::int32_t>(x);
-  return kIntMin;
+  return IntMin;
 }
 
 std::int32_t FloorToInt(double x) {
   const std::int32_t t = TruncateToInt(x);
   // INT32_MIN is either the value itself or the out-of-range answer; going one
   // below it would leave int32.
-  if (t == kIntMin) return t;
+  if (t == IntMin) return t;
   if (x < 0 && x < t) return t - 1;
   return t;
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "picture/picture.h"
+#include "platform/refused.h"
 
 namespace picture {
 
@@ -29,11 +30,16 @@ struct OpenFile {
 
 // Opens an existing regular file for reading; directories, pipes and the like
 // count as files that cannot be opened (and a pipe is never opened, which
-// could wait for a writer for ever).
-bool Open(const char* name, OpenFile& file) {
-  const std::string path = platform::NativePath(name);
+// could wait for a writer for ever). On failure `why` says what stood in the
+// way.
+bool Open(const std::string& path, OpenFile& file, std::string& why) {
+  if (const char* notRegular = platform::NotARegularFile(path)) {
+    why = notRegular;
+    return false;
+  }
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);  // regular files only
+  why = "cannot be opened";
   if (error) return false;
   file.handle = std::fopen(path.c_str(), "rb");
   if (file.handle == nullptr) return false;
@@ -44,12 +50,17 @@ bool Open(const char* name, OpenFile& file) {
 
 // Reads the whole file (at most MaxPictureFileBytes), whose first `count`
 // bytes were read already into `first`. False when the file is too large or
-// the memory cannot be had.
-bool ReadWhole(OpenFile& file, const std::uint8_t* first, std::size_t count, FileBytes& bytes) {
-  if (file.size > MaxPictureFileBytes) return false;
+// the memory cannot be had; `why` then says which.
+bool ReadWhole(OpenFile& file, const std::uint8_t* first, std::size_t count, FileBytes& bytes,
+               std::string& why) {
+  if (file.size > MaxPictureFileBytes) {
+    why = TooBigPictureFile();
+    return false;
+  }
   try {
     bytes.resize(std::max<std::size_t>(std::size_t(file.size), count));  // zero-filled
   } catch (const std::bad_alloc&) {
+    why = "not enough memory to read it";
     return false;
   }
   std::copy(first, first + count, bytes.begin());
@@ -75,8 +86,14 @@ const host::Bitmap* PictureFile::DrawableBitmap() const {
 }
 
 int Picture::LoadFromFile(const char* name) {
+  // A file the game does not use gets a line saying why (platform/refused.h).
+  const std::string path = platform::NativePath(name);
+  std::string why;
   OpenFile opened;
-  if (!Open(name, opened)) return 0;
+  if (!Open(path, opened, why)) {
+    platform::ReportRefused(path, why);
+    return 0;
+  }
   file.ReleasePicture();
 
   // Enough for the kind and for a PNG's size, which is all that is read of it.
@@ -87,19 +104,21 @@ int Picture::LoadFromFile(const char* name) {
   int result = 0;
   switch (file.kind) {
     case PictureKind::None:
+      why = std::ferror(opened.handle) ? "cannot be read" : ProbePicture(first, got).refusal;
       break;
     case PictureKind::Png: {
       const PictureHeader header = ProbePicture(first, got);
       file.width = header.width;
       file.height = header.height;
+      why = header.refusal;
       break;
     }
     case PictureKind::Bmp:
     case PictureKind::Jpeg:
     case PictureKind::Gif: {
       FileBytes bytes;
-      if (ReadWhole(opened, first, got, bytes)) {
-        file.ownBitmap = DecodePicture(bytes.data(), bytes.size());
+      if (ReadWhole(opened, first, got, bytes, why)) {
+        file.ownBitmap = DecodePicture(bytes.data(), bytes.size(), &why);
       }
       if (file.ownBitmap) {
         file.width = file.ownBitmap->width;
@@ -118,6 +137,7 @@ int Picture::LoadFromFile(const char* name) {
   } else {
     // The picture the slot drew before was released above.
     bitmap = nullptr;
+    platform::ReportRefused(path, why);
   }
   return result;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -21,8 +22,9 @@ enum class PictureKind : int { None = 0, Bmp = 1, Jpeg = 2, Gif = 3, Png = 4 };
 // Largest picture a file may hold: each side and the whole (64 MiB of pixels).
 constexpr int MaxPictureSide = 16384;
 constexpr std::int64_t MaxPicturePixels = 16 * 1024 * 1024;
-// Largest picture file that is read at all.
+// Largest picture file that is read at all, and what a larger one is told.
 constexpr std::int64_t MaxPictureFileBytes = 80 * 1024 * 1024;
+std::string TooBigPictureFile();
 // Most scans a JPEG may have. A progressive JPEG is decoded once per scan,
 // over the whole picture, so a file of a few kilobytes holding thousands of
 // empty scans keeps a decoder busy for minutes. Ordinary pictures have one
@@ -43,6 +45,9 @@ struct PictureHeader {
   // caps (and, for a JPEG, at most MaxJpegScans scans), in a file of at most
   // MaxPictureFileBytes.
   bool decodable = false;
+  // Why the file is not decodable, for the player to read ("unknown format
+  // (not BMP, JPEG or GIF)"); empty when it is.
+  std::string refusal;
 };
 
 // Reads the header of the picture file held in `bytes` (the whole file, or
@@ -62,8 +67,10 @@ bool DecodeGif(const std::uint8_t* bytes, std::size_t size, int width, int heigh
 
 // Probes and decodes a BMP, GIF or JPEG file held in memory (a JPEG by the
 // backend's platform::DecodeJpeg). Null when it is not decodable, its pixels
-// cannot be allocated, or its decoder fails.
-std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size);
+// cannot be allocated, or its decoder fails; `why`, when given, then says
+// which.
+std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size,
+                                            std::string* why = nullptr);
 
 // The picture as the last load left it.
 struct PictureFile {
@@ -118,7 +125,8 @@ class Picture {
 
   // Loads the picture file at `name` (a path as the game writes it). Returns
   // 1 when the slot now holds a drawable picture, else 0. A file that cannot
-  // be opened leaves the slot as it was.
+  // be opened leaves the slot as it was. A file refused for any reason is
+  // named once, with the reason, by platform::ReportRefused.
   int LoadFromFile(const char* name);
 
   // Draws the picture at its own size with its top-left corner at (x, y).

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "picture/picture.h"
 #include "platform/bytes.h"
@@ -50,7 +51,9 @@ bool GifSize(const std::uint8_t* b, std::size_t size, std::int64_t& w, std::int6
   const std::int64_t screenHeight = Le16(b + 8);
   if (screenWidth > MaxPictureSide || screenHeight > MaxPictureSide ||
       screenWidth * screenHeight > MaxPicturePixels) {
-    return false;
+    w = screenWidth;  // the size claimed, which the caps refuse
+    h = screenHeight;
+    return true;
   }
   std::size_t at = 13;
   if (b[10] & 0x80) at += std::size_t(3) << ((b[10] & 7) + 1);  // the global colour table
@@ -129,6 +132,11 @@ int JpegScanCount(const std::uint8_t* b, std::size_t size) {
 
 }  // namespace
 
+std::string TooBigPictureFile() {
+  return "too big (picture files of at most " + std::to_string(MaxPictureFileBytes >> 20) +
+         " MiB are read)";
+}
+
 PictureKind DetectKind(const std::uint8_t* firstBytes, std::size_t count) {
   std::uint8_t b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < count && i < 8; ++i) b[i] = firstBytes[i];
@@ -148,8 +156,10 @@ PictureHeader ProbePicture(const std::uint8_t* bytes, std::size_t size) {
   bool read = false;
   switch (header.kind) {
     case PictureKind::None:
+      header.refusal = size == 0 ? "empty file" : "unknown format (not BMP, JPEG or GIF)";
       return header;
     case PictureKind::Png: {
+      header.refusal = "PNG is not supported (BMP, JPEG or GIF only)";
       // Only the size is read: two big-endian numbers at offset 16, missing
       // bytes counting 0.
       std::uint8_t field[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -165,10 +175,25 @@ PictureHeader ProbePicture(const std::uint8_t* bytes, std::size_t size) {
       read = GifSize(bytes, size, w, h);
       break;
     case PictureKind::Jpeg:
-      read = JpegSize(bytes, size, w, h) && JpegScanCount(bytes, size) <= MaxJpegScans;
+      read = JpegSize(bytes, size, w, h);
+      if (read && JpegScanCount(bytes, size) > MaxJpegScans) {
+        header.refusal = "JPEG of more than " + std::to_string(MaxJpegScans) + " scans";
+        return header;
+      }
       break;
   }
-  if (!read || !SizeAllowed(w, h) || std::uint64_t(size) > std::uint64_t(MaxPictureFileBytes)) {
+  if (!read) {
+    header.refusal = "truncated or broken header";
+    return header;
+  }
+  if (!SizeAllowed(w, h)) {
+    header.refusal = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " (at most " +
+                     std::to_string(MaxPictureSide) + " pixels a side, " +
+                     std::to_string(MaxPicturePixels >> 20) + " Mi pixels in all)";
+    return header;
+  }
+  if (std::uint64_t(size) > std::uint64_t(MaxPictureFileBytes)) {
+    header.refusal = TooBigPictureFile();
     return header;
   }
   header.width = std::int32_t(w);
@@ -177,9 +202,16 @@ PictureHeader ProbePicture(const std::uint8_t* bytes, std::size_t size) {
   return header;
 }
 
-std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size) {
-  const PictureHeader header = ProbePicture(bytes, size);
-  if (!header.decodable) return nullptr;
+std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size_t size,
+                                            std::string* why) {
+  std::string ignored;
+  if (why == nullptr) why = &ignored;
+  PictureHeader header = ProbePicture(bytes, size);
+  if (!header.decodable) {
+    *why = std::move(header.refusal);
+    return nullptr;
+  }
+  *why = "not enough memory for its pixels";
   std::unique_ptr<host::Bitmap> out(new (std::nothrow) host::Bitmap);
   if (!out) return nullptr;
   try {
@@ -206,7 +238,11 @@ std::unique_ptr<host::Bitmap> DecodePicture(const std::uint8_t* bytes, std::size
   }
   // Every decoder, the backends' JPEG decoders too, leaves each pixel's top
   // byte 0.
-  if (!decoded) return nullptr;
+  if (!decoded) {
+    *why = "truncated or broken picture data";
+    return nullptr;
+  }
+  why->clear();
   return out;
 }
 

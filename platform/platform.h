@@ -87,6 +87,13 @@ void SleepMs(int ms);
 // host's file functions. Paths stay relative to the current directory.
 std::string NativePath(const char* gamePath);
 
+// Writes `line` (one line of text, without its line break) where a player
+// or a maintainer looks for what a program has to say: stderr, and the
+// system's own place for such lines where it has one (the debugger's output
+// on Windows; in a page, the browser's console). Any thread. The game writes
+// nothing here on a normal start (see platform/refused.h).
+void WriteDiagnostic(const char* line);
+
 // ---------------------------------------------------------------------------
 // The window. There is one top-level window; the window thread creates it,
 // waits for its events and presents onto it. The calls marked "any thread"

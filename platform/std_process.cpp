@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,12 @@ std::string NativePath(const char* gamePath) {
   std::string path = gamePath ? gamePath : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+void WriteDiagnostic(const char* line) {
+  // One call, so that lines of two threads never mix; in a page, Emscripten
+  // hands stderr to the browser's console a line at a time.
+  std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // Process and threads on the C++ standard library, for the backends whose
 // system gives the game no calls of its own for them (SDL, the browser).
-// Linking platform_std_process defines SleepMs, NativePath and
-// StartWindowThread of platform.h; a backend's RunProgram hands over to
+// Linking platform_std_process defines SleepMs, NativePath, WriteDiagnostic
+// and StartWindowThread of platform.h; a backend's RunProgram hands over to
 // RunThreads.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/bytes.h"
+#include "platform/refused.h"
 
 namespace platform {
 
@@ -32,16 +33,16 @@ bool IsTag(const std::uint8_t* p, const char* tag) {
   return std::memcmp(p, tag, 4) == 0;
 }
 
-constexpr std::uint32_t kTagPcm = 1;
-constexpr std::uint32_t kTagFloat = 3;
-constexpr std::uint32_t kTagALaw = 6;
-constexpr std::uint32_t kTagMuLaw = 7;
-constexpr std::uint32_t kTagExtensible = 0xFFFE;
+constexpr std::uint32_t TagPcm = 1;
+constexpr std::uint32_t TagFloat = 3;
+constexpr std::uint32_t TagALaw = 6;
+constexpr std::uint32_t TagMuLaw = 7;
+constexpr std::uint32_t TagExtensible = 0xFFFE;
 
 // The extensible header names its coding by a GUID: the plain format tag in
 // the first two bytes, then these fixed fourteen.
-constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::array<std::uint8_t, 14> GuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // Reads the format chunk's `size` bytes at `p` (at least 16).
 bool ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& f) {
@@ -51,25 +52,25 @@ bool ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& f) {
   const std::uint32_t byteRate = Le32(p + 8);
   const std::uint32_t blockAlign = Le16(p + 12);
   const std::uint32_t bits = Le16(p + 14);
-  if (tag == kTagExtensible) {
+  if (tag == TagExtensible) {
     // cbSize, valid bits, channel mask, then the GUID.
     if (size < 40 || Le16(p + 16) < 22) return false;
-    if (!std::equal(kGuidTail.begin(), kGuidTail.end(), p + 26)) return false;
+    if (!std::equal(GuidTail.begin(), GuidTail.end(), p + 26)) return false;
     tag = Le16(p + 24);
   }
   switch (tag) {
-    case kTagPcm:
+    case TagPcm:
       if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
       f.coding = Coding::Pcm;
       break;
-    case kTagFloat:
+    case TagFloat:
       if (bits != 32 && bits != 64) return false;
       f.coding = Coding::Float;
       break;
-    case kTagALaw:
-    case kTagMuLaw:
+    case TagALaw:
+    case TagMuLaw:
       if (bits != 8) return false;
-      f.coding = tag == kTagALaw ? Coding::ALaw : Coding::MuLaw;
+      f.coding = tag == TagALaw ? Coding::ALaw : Coding::MuLaw;
       break;
     default:
       return false;
@@ -139,9 +140,16 @@ std::int16_t Sample(const std::uint8_t* p, const Format& f) {
   return std::int16_t(std::uint16_t(Le16(top)));
 }
 
-bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
-  if (bytes == nullptr || size < 12) return false;
+// Parses the file; on failure `why` says what is wrong with it.
+bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out, const char*& why) {
+  why = "unknown format (not a WAV file)";
+  if (bytes == nullptr || size == 0) {
+    why = "empty file";
+    return false;
+  }
+  if (size < 12) return false;
   if (!IsTag(bytes, "RIFF") || !IsTag(bytes + 8, "WAVE")) return false;
+  why = "truncated or broken WAV file";
   // The RIFF length is not trusted: the chunks are walked as far as the
   // bytes go. Each step moves on by at least 8 bytes, so the walk ends.
   Format format;
@@ -156,7 +164,10 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
     const std::uint64_t held = size - body;
     if (IsTag(chunk, "fmt ") && !haveFormat) {
       if (length < 16 || length > held) return false;
-      if (!ReadFormat(chunk + 8, std::uint32_t(length), format)) return false;
+      if (!ReadFormat(chunk + 8, std::uint32_t(length), format)) {
+        why = "unsupported WAV format (PCM, float, A-law or mu-law of 1 to 8 channels only)";
+        return false;
+      }
       haveFormat = true;
     } else if (IsTag(chunk, "data")) {
       if (!haveFormat) return false;  // the sound cannot be read before its format
@@ -169,7 +180,10 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
     at = body + length + (length & 1);
     if (at > size) break;
   }
-  if (!haveFormat || data == nullptr) return false;
+  if (!haveFormat || data == nullptr) {
+    why = "truncated or broken WAV file: no sound data";
+    return false;
+  }
 
   const std::int64_t frames =
       std::min<std::int64_t>(std::int64_t(dataBytes / std::uint64_t(format.frameBytes)),
@@ -213,28 +227,38 @@ bool MixDownToMono(const WavSound& sound, std::vector<std::int16_t>& mono) {
   return true;
 }
 
-bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
+namespace {
+
+// ParseWav, and on failure what is wrong with the file.
+bool ParseOrSayWhy(const std::uint8_t* bytes, std::size_t size, WavSound& out, const char*& why) {
   out = WavSound{};
   bool ok = false;
   try {
-    ok = Parse(bytes, size, out);
+    ok = Parse(bytes, size, out, why);
   } catch (const std::bad_alloc&) {
+    why = "not enough memory for its sound";
     ok = false;
   } catch (const std::length_error&) {
+    why = "not enough memory for its sound";
     ok = false;
   }
   if (!ok) out = WavSound{};
   return ok;
 }
 
-bool ReadWavFile(const std::string& path, WavSound& out) {
+static_assert(MaxWavFileBytes == 16 << 20, "the refusal below names the limit");
+
+// ReadWavFile, and on failure what is wrong with the file.
+bool ReadOrSayWhy(const std::string& path, WavSound& out, const char*& why) {
   out = WavSound{};
   // Only a regular file is opened: opening a pipe would wait for a writer.
+  if ((why = NotARegularFile(path)) != nullptr) return false;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return false;
   const std::uintmax_t claimed = std::filesystem::file_size(path, error);
+  why = "too big (sound files of at most 16 MiB are read)";
   if (error || claimed > std::uintmax_t(MaxWavFileBytes)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  why = "cannot be opened";
   if (file == nullptr) return false;
 
   // The file may hold more than its size said (it grows, or it is a file of
@@ -250,6 +274,7 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
       held += std::fread(bytes.data() + held, 1, room - held, file);
       if (held < room) break;  // the end, or a read error
       if (room >= limit) {
+        why = "too big (sound files of at most 16 MiB are read)";
         ok = false;
         break;
       }
@@ -257,11 +282,29 @@ bool ReadWavFile(const std::string& path, WavSound& out) {
     }
     bytes.resize(held);
   } catch (const std::bad_alloc&) {
+    why = "not enough memory to read it";
     ok = false;
   }
-  if (std::ferror(file)) ok = false;
+  if (std::ferror(file)) {
+    why = "cannot be read";
+    ok = false;
+  }
   std::fclose(file);
-  return ok && ParseWav(bytes.data(), bytes.size(), out);
+  return ok && ParseOrSayWhy(bytes.data(), bytes.size(), out, why);
+}
+
+}  // namespace
+
+bool ParseWav(const std::uint8_t* bytes, std::size_t size, WavSound& out) {
+  const char* why = nullptr;
+  return ParseOrSayWhy(bytes, size, out, why);
+}
+
+bool ReadWavFile(const std::string& path, WavSound& out) {
+  const char* why = nullptr;
+  if (ReadOrSayWhy(path, out, why)) return true;
+  ReportRefused(path, why);
+  return false;
 }
 
 WavSound DefaultBeep() {

@@ -18,8 +18,9 @@ void PlotDot(double x, double y, std::uint8_t lit) {
 
 namespace {
 
-// The running coordinates move by repeated addition, as the line has always
-// been drawn; the end point is drawn once more after the loop.
+// The running coordinates move by repeated addition, never recomputed from
+// the start: the game's rule for a line, which decides the dots it lights.
+// The end point is drawn once more after the loop.
 void Line(double x1, double y1, double x2, double y2, std::uint8_t lit) {
   const double dx = x2 - x1;
   const double dy = y2 - y1;

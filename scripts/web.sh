@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: installs what is missing, builds with
 # Emscripten into build-web/ (the picture and sound files are made by a
-# native build of the asset generator inside it, build-web/host-tools/) and
+# native build of the asset generator inside it, build-web/asset-generator/) and
 # leaves the page as static files in build-web/site/, ready for any host.
 # GLIMTOR_JOBS sets the build's parallel jobs.
 set -euo pipefail

@@ -117,6 +117,10 @@ struct MessageBox {
 };
 std::vector<MessageBox> MessageBoxes();
 
+// The lines the program wrote with WriteDiagnostic so far, in order (each
+// went to stderr as well).
+std::vector<std::string> Diagnostics();
+
 // Sleeps of the game thread so far, in order, as (start, ms). Sleeps of 0 ms
 // (yields) of any thread are counted but not listed.
 struct SleepRecord {

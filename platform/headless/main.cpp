@@ -189,6 +189,34 @@ bool RunUntilSleep(int ms, std::int64_t limitMs) {
   return found;
 }
 
+namespace {
+
+// Lines come from any thread, also while a thread holds the world's lock:
+// they have a lock of their own. Made once and never destroyed.
+struct DiagnosticRecord {
+  std::mutex lock;
+  std::vector<std::string> lines;  // guarded by `lock`
+};
+
+DiagnosticRecord& TheDiagnostics() {
+  static DiagnosticRecord* record = new DiagnosticRecord;
+  return *record;
+}
+
+}  // namespace
+
+void RecordDiagnostic(const char* line) {
+  DiagnosticRecord& record = TheDiagnostics();
+  std::lock_guard<std::mutex> guard(record.lock);
+  record.lines.emplace_back(line);
+}
+
+std::vector<std::string> Diagnostics() {
+  DiagnosticRecord& record = TheDiagnostics();
+  std::lock_guard<std::mutex> guard(record.lock);
+  return record.lines;
+}
+
 bool Ended() {
   World& w = TheWorld();
   std::lock_guard<std::mutex> lock(w.m);
@@ -289,6 +317,11 @@ std::string NativePath(const char* gamePath) {
   std::string path = gamePath ? gamePath : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+void WriteDiagnostic(const char* line) {
+  headless::RecordDiagnostic(line);
+  std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace platform

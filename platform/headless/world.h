@@ -113,6 +113,9 @@ void Resize(Bitmap& b, int width, int height, std::uint32_t colour);
 void PushEvent(World& w, const Event& e);
 Event WholeClientPaint(const World& w);
 
+// Keeps a line that the program wrote with WriteDiagnostic.
+void RecordDiagnostic(const char* line);
+
 // The game thread's clock moves on by `ms` (see main.cpp).
 void AdvanceGameClock(std::unique_lock<std::mutex>& lock, int ms);
 

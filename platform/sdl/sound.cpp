@@ -20,7 +20,7 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int DeviceRate = 44100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,12 +38,12 @@ bool ToDevice(const WavSound& sound, std::vector<std::int16_t>& samples) {
   if (!MixDownToMono(sound, mono)) return false;
   const std::size_t frames = mono.size();
   try {
-    if (sound.rate == kRate || frames == 0) {
+    if (sound.rate == DeviceRate || frames == 0) {
       samples = std::move(mono);
       return true;
     }
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, sound.rate, AUDIO_S16SYS, 1, kRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, sound.rate, AUDIO_S16SYS, 1, DeviceRate) < 0) {
       return false;
     }
     const Uint64 inBytes = Uint64(frames) * sizeof(std::int16_t);
@@ -69,7 +69,7 @@ bool OpenDevice() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "MORVEX GLIMTOR");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
-  want.freq = kRate;
+  want.freq = DeviceRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 1024;
@@ -77,7 +77,7 @@ bool OpenDevice() {
   device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (device.id == 0) return false;
   // The device and the sound server each hold about a buffer.
-  device.buffered = std::chrono::milliseconds(2 * 1000 * got.samples / kRate + 10);
+  device.buffered = std::chrono::milliseconds(2 * 1000 * got.samples / DeviceRate + 10);
   SDL_PauseAudioDevice(device.id, 0);
   return true;
 }

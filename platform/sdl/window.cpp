@@ -1,5 +1,5 @@
-// The SDL2 backend: the window, its events, presenting, the key table and the
-// message box.
+// The SDL2 backend: the window, its events (keys, pointers, focus), presenting,
+// fullscreen, the key table and the message box.
 //
 // Presenting copies into the window's own surface (no renderer, no GL) and
 // updates just the presented rectangle.
@@ -8,14 +8,44 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/window_thread.h"
 #ifdef GLIMTOR_HAVE_X11
 #include "platform/sdl/x11_geometry.h"
 #endif
+
+namespace platform::sdl {
+
+// The mouse is one pointer; each finger down is another, with an id of its
+// own from a few ids for fingers.
+constexpr int kMousePointer = 0;
+constexpr int kFirstFingerPointer = 1;
+constexpr std::size_t kFingers = 10;
+
+struct Finger {
+  bool down = false;
+  SDL_TouchID touch = 0;
+  SDL_FingerID finger = 0;
+};
+
+// Where the window was before it went fullscreen: the frame's outer corner
+// on the screen, the client area's size and the frame's borders.
+struct WindowedGeometry {
+  bool known = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+}  // namespace platform::sdl
 
 struct platform::Window {
   SDL_Window* sdl = nullptr;
@@ -24,6 +54,16 @@ struct platform::Window {
   // Whether the window manager's frame sizes have been learned, or waited
   // for in vain (no window manager, or one that draws no frame).
   bool frameSettled = false;
+  // The rest is the window thread's only.
+  // Events found while handling another, handed out before any new one.
+  std::deque<Event> pending;
+  // The left mouse button is down, and whether the mouse is captured for it.
+  bool mouseDown = false;
+  bool mouseCaptured = false;
+  std::array<platform::sdl::Finger, platform::sdl::kFingers> fingers{};
+  // Fullscreen, as the last Resized said, and how the window was before.
+  bool fullscreen = false;
+  platform::sdl::WindowedGeometry windowed;
 };
 
 namespace platform::sdl {
@@ -56,6 +96,7 @@ bool InitVideo() {
   if (first == Uint32(-1)) return false;
   wakeEventType = first;
   callEventType = first + 1;
+  PrepareGamepads();
   // Calls queued for the window thread wake its event wait.
   sdl::WindowCalls.SetWaker([type = first + 1] {
     SDL_Event event{};
@@ -66,7 +107,8 @@ bool InitVideo() {
   return true;
 }
 
-// Virtual-key code of a physical key, 0 for keys the game never asks about.
+// Virtual-key code of a physical key: the keys the game polls, and F11 and
+// Esc, which the window thread reads for fullscreen; 0 for any other key.
 int VirtualKey(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return KeyA + (code - SDL_SCANCODE_A);
   if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
@@ -76,6 +118,10 @@ int VirtualKey(SDL_Scancode code) {
     return KeyPad0 + 1 + (code - SDL_SCANCODE_KP_1);
   }
   switch (code) {
+    case SDL_SCANCODE_ESCAPE:
+      return KeyEscape;
+    case SDL_SCANCODE_F11:
+      return KeyF11;
     case SDL_SCANCODE_0:
       return KeyDigit0;
     case SDL_SCANCODE_KP_0:
@@ -187,6 +233,304 @@ SDL_Surface* SurfaceOf(const PixelBlock& block) {
                                             SDL_PIXELFORMAT_XRGB8888);
 }
 
+// ---- Pointers
+
+Event PointerEvent(EventKind kind, int pointer, int x, int y) {
+  Event e;
+  e.kind = kind;
+  e.pointer = pointer;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+// A mouse position, in the window's coordinates, in client pixels (the two
+// differ where the system scales windows).
+void MouseToPixels(SDL_Window* window, int& x, int& y) {
+  int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+  if (width > 0 && width != pixelWidth) {
+    x = int(std::floor(double(x) * pixelWidth / width));
+  }
+  if (height > 0 && height != pixelHeight) {
+    y = int(std::floor(double(y) * pixelHeight / height));
+  }
+}
+
+// A finger's place, 0..1 across the window, in client pixels.
+void FingerToPixels(SDL_Window* window, float fx, float fy, int& x, int& y) {
+  const Rect client = ClientArea(window);
+  x = int(std::floor(double(fx) * client.width));
+  y = int(std::floor(double(fy) * client.height));
+}
+
+// The pointer id of a finger: the one it was given when it went down, or,
+// with `press`, a free one. -1 when it has none.
+int FingerPointer(Window* window, SDL_TouchID touch, SDL_FingerID finger, bool press) {
+  for (std::size_t i = 0; i < window->fingers.size(); ++i) {
+    const Finger& f = window->fingers[i];
+    if (f.down && f.touch == touch && f.finger == finger) return kFirstFingerPointer + int(i);
+  }
+  if (!press) return -1;
+  for (std::size_t i = 0; i < window->fingers.size(); ++i) {
+    Finger& f = window->fingers[i];
+    if (f.down) continue;
+    f = {true, touch, finger};
+    return kFirstFingerPointer + int(i);
+  }
+  return -1;  // more fingers than ids: this one is passed over
+}
+
+void ReleaseMouse(Window* window) {
+  if (window->mouseCaptured) SDL_CaptureMouse(SDL_FALSE);
+  window->mouseDown = false;
+  window->mouseCaptured = false;
+}
+
+// Whether a mouse or touch event is meant for our window; events of no
+// window (a release outside while the mouse is captured) are ours too.
+bool OurWindow(const Window* window, Uint32 windowID) {
+  return windowID == window->id || windowID == 0;
+}
+
+// Translates a mouse or finger event into a pointer event; false when it is
+// none of ours.
+bool PointerOf(Window* window, const SDL_Event& e, Event& out) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // A touch screen's fingers come as fingers; SDL's mouse copy of them
+      // would count each touch twice.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+          !OurWindow(window, e.button.windowID)) {
+        return false;
+      }
+      int x = e.button.x, y = e.button.y;
+      MouseToPixels(window->sdl, x, y);
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        // Captured, the release comes to us even outside the window.
+        if (!window->mouseDown) window->mouseCaptured = SDL_CaptureMouse(SDL_TRUE) == 0;
+        window->mouseDown = true;
+        out = PointerEvent(EventKind::PointerDown, kMousePointer, x, y);
+        return true;
+      }
+      if (!window->mouseDown) return false;
+      ReleaseMouse(window);
+      out = PointerEvent(EventKind::PointerUp, kMousePointer, x, y);
+      return true;
+    }
+    case SDL_MOUSEMOTION: {
+      if (!window->mouseDown || e.motion.which == SDL_TOUCH_MOUSEID ||
+          !OurWindow(window, e.motion.windowID)) {
+        return false;
+      }
+      int x = e.motion.x, y = e.motion.y;
+      MouseToPixels(window->sdl, x, y);
+      out = PointerEvent(EventKind::PointerMove, kMousePointer, x, y);
+      return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // SDL's finger copy of the mouse (off unless asked for) is the mouse.
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !OurWindow(window, e.tfinger.windowID)) {
+        return false;
+      }
+      const int pointer =
+          FingerPointer(window, e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      if (pointer < 0) return false;
+      int x = 0, y = 0;
+      FingerToPixels(window->sdl, e.tfinger.x, e.tfinger.y, x, y);
+      EventKind kind = EventKind::PointerMove;
+      if (e.type == SDL_FINGERDOWN) kind = EventKind::PointerDown;
+      if (e.type == SDL_FINGERUP) {
+        kind = EventKind::PointerUp;
+        window->fingers[std::size_t(pointer - kFirstFingerPointer)] = {};
+      }
+      out = PointerEvent(kind, pointer, x, y);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Every pointer down is taken away: queued as PointerCancel events.
+void CancelPointers(Window* window) {
+  if (window->mouseDown) {
+    ReleaseMouse(window);
+    window->pending.push_back(PointerEvent(EventKind::PointerCancel, kMousePointer, 0, 0));
+  }
+  for (std::size_t i = 0; i < window->fingers.size(); ++i) {
+    if (!window->fingers[i].down) continue;
+    window->fingers[i] = {};
+    window->pending.push_back(
+        PointerEvent(EventKind::PointerCancel, kFirstFingerPointer + int(i), 0, 0));
+  }
+}
+
+// ---- Fullscreen
+
+// How long the window manager is given to carry out a fullscreen change.
+constexpr Uint64 kFullscreenWaitMs = 1000;
+
+// Whether the window is fullscreen now, as the system has it. On X11 the
+// window manager's word counts; with no window manager, whether the window
+// covers its monitor; elsewhere SDL's.
+bool FullscreenNow(Window* window) {
+#ifdef GLIMTOR_HAVE_X11
+  switch (FullscreenOnX11(window->sdl)) {
+    case X11Fullscreen::On:
+      return true;
+    case X11Fullscreen::Off:
+      return false;
+    case X11Fullscreen::NoWindowManager: {
+      SDL_Rect bounds{};
+      X11Frame frame;
+      return SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->sdl), &bounds) == 0 &&
+             FrameOnX11(window->sdl, frame) && frame.x == bounds.x && frame.y == bounds.y &&
+             frame.width == bounds.w && frame.height == bounds.h;
+    }
+    case X11Fullscreen::NotX11:
+      break;
+  }
+#endif
+  return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Whether a window manager carries out fullscreen requests; without one, or
+// off X11, SDL's own calls do.
+bool WindowManagerRuns(Window* window) {
+#ifdef GLIMTOR_HAVE_X11
+  return FullscreenOnX11(window->sdl) != X11Fullscreen::NoWindowManager;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+void SaveWindowed(Window* window) {
+  WindowedGeometry& w = window->windowed;
+#ifdef GLIMTOR_HAVE_X11
+  X11Frame frame;
+  if (FrameOnX11(window->sdl, frame)) {
+    w = {true,           frame.x,         frame.y,           frame.width,     frame.height,
+         int(frame.top), int(frame.left), int(frame.bottom), int(frame.right)};
+    return;
+  }
+#endif
+  w = {};
+  if (SDL_GetWindowBordersSize(window->sdl, &w.top, &w.left, &w.bottom, &w.right) != 0) {
+    w.top = w.left = w.bottom = w.right = 0;
+  }
+  SDL_GetWindowPosition(window->sdl, &w.x, &w.y);
+  SDL_GetWindowSize(window->sdl, &w.width, &w.height);
+  w.x -= w.left;
+  w.y -= w.top;
+  w.known = true;
+}
+
+void RestoreWindowed(Window* window) {
+  const WindowedGeometry& w = window->windowed;
+  if (!w.known) return;
+#ifdef GLIMTOR_HAVE_X11
+  if (PlaceClientOnX11(window->sdl, w.x, w.y, w.width, w.height)) {
+    // A window manager that took the window out of fullscreen on its own
+    // framed it as a resizable window (its size limits are lifted while
+    // fullscreen), and draws the fixed frame again only when the size
+    // changes: one pixel taller, then the right size.
+    X11Frame frame;
+    if (FrameOnX11(window->sdl, frame) && (frame.top != w.top || frame.left != w.left ||
+                                           frame.bottom != w.bottom || frame.right != w.right)) {
+      PlaceClientOnX11(window->sdl, w.x, w.y, w.width, w.height + 1);
+      PlaceClientOnX11(window->sdl, w.x, w.y, w.width, w.height);
+    }
+    return;
+  }
+#endif
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0) top = left = 0;
+  ApplyClientGeometry(window, w.x + left, w.y + top, w.width, w.height);
+}
+
+// Pumps events (they stay queued for WaitEvent) until `done` or the wait is
+// up.
+template <typename Done>
+void PumpUntil(Done done) {
+  const Uint64 until = SDL_GetTicks64() + kFullscreenWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    if (done() || SDL_GetTicks64() >= until) return;
+    SDL_Delay(2);
+  }
+}
+
+void EnterFullscreen(Window* window) {
+  if (!window->fullscreen) SaveWindowed(window);
+  SDL_Rect bounds{};
+  const bool haveBounds =
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->sdl), &bounds) == 0;
+  SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+#ifdef GLIMTOR_HAVE_X11
+  // With no window manager nobody carries the request out: the window is
+  // laid over its monitor here, where no frame is there to take away.
+  if (haveBounds && !WindowManagerRuns(window)) {
+    PlaceClientOnX11(window->sdl, bounds.x, bounds.y, bounds.w, bounds.h);
+  }
+#endif
+  // Done once the window manager says so and SDL has the monitor's size.
+  PumpUntil([&] {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    return FullscreenNow(window) && (!haveBounds || (width == bounds.w && height == bounds.h));
+  });
+  window->fullscreen = FullscreenNow(window);
+}
+
+void LeaveFullscreen(Window* window) {
+  SDL_SetWindowFullscreen(window->sdl, 0);
+  // With no window manager the window is put back here alone.
+  PumpUntil([&] { return !FullscreenNow(window) || !WindowManagerRuns(window); });
+  // The window manager puts back a place and size of its own idea; the
+  // window's own are put back over them.
+  RestoreWindowed(window);
+  window->fullscreen = FullscreenNow(window);
+}
+
+// After a change of the client area's size: when the system has taken the
+// window in or out of fullscreen on its own, SDL is brought in step (leaving,
+// the window gets back its place and size) and true is returned.
+bool FollowSystemFullscreen(Window* window) {
+  const bool now = FullscreenNow(window);
+  if (now == window->fullscreen) return false;
+  const bool sdlFullscreen = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (now) {
+    // The window's place before is gone already; the window manager keeps
+    // its own.
+    window->windowed.known = false;
+    if (!sdlFullscreen) SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    if (sdlFullscreen) SDL_SetWindowFullscreen(window->sdl, 0);
+    RestoreWindowed(window);
+  }
+  window->fullscreen = FullscreenNow(window);
+  return true;
+}
+
+// Queues what answers a fullscreen change: Resized, then a Paint of the
+// whole client area.
+void QueueResized(Window* window) {
+  Event resized;
+  resized.kind = EventKind::Resized;
+  resized.fullscreen = window->fullscreen;
+  window->pending.push_back(resized);
+  Event paint;
+  paint.kind = EventKind::Paint;
+  paint.area = ClientArea(window->sdl);
+  window->pending.push_back(paint);
+}
+
 }  // namespace
 
 }  // namespace platform::sdl
@@ -226,6 +570,11 @@ void DestroyMainWindow(Window* window) {
 
 Event WaitEvent(Window* window) {
   for (;;) {
+    if (!window->pending.empty()) {
+      const Event next = window->pending.front();
+      window->pending.pop_front();
+      return next;
+    }
     sdl::WindowCalls.RunQueued();
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) {
@@ -237,22 +586,44 @@ Event WaitEvent(Window* window) {
       window->wakePending.store(false);
       return {EventKind::Wake, {}, 0};
     }
+    Event pointer;
+    if (sdl::PointerOf(window, e, pointer)) return pointer;
+    if (sdl::HandleGamepadEvent(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         return {EventKind::Close, {}, 0};
       case SDL_WINDOWEVENT:
         if (e.window.windowID != window->id) break;
         switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (sdl::FollowSystemFullscreen(window)) {
+              sdl::QueueResized(window);
+              continue;
+            }
+            return {EventKind::Paint, sdl::ClientArea(window->sdl), 0};
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
             return {EventKind::Paint, sdl::ClientArea(window->sdl), 0};
           case SDL_WINDOWEVENT_CLOSE:
             return {EventKind::Close, {}, 0};
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            sdl::SetGamepadFocus(true);
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             sdl::ReleaseAllKeys();
-            return {EventKind::FocusLost, {}, 0};
+            sdl::SetGamepadFocus(false);
+            sdl::CancelPointers(window);
+            window->pending.push_back({EventKind::FocusLost, {}, 0});
+            continue;
+          case SDL_WINDOWEVENT_LEAVE:
+            // The mouse left with its button down and nothing holds it to
+            // the window: its release will not come here.
+            if (window->mouseDown && !window->mouseCaptured) {
+              sdl::ReleaseMouse(window);
+              return sdl::PointerEvent(EventKind::PointerCancel, sdl::kMousePointer, 0, 0);
+            }
+            break;
           default:
             break;
         }
@@ -352,10 +723,14 @@ bool KeyIsDown(int key) {
          sdl::keyTable[key].load(std::memory_order_relaxed);
 }
 
-// No fullscreen and no gamepads yet.
-void SetFullscreen(Window*, bool) {}
-GamepadState ReadGamepads() {
-  return {};
+void SetFullscreen(Window* window, bool on) {
+  if (window == nullptr) return;
+  if (on) {
+    sdl::EnterFullscreen(window);
+  } else {
+    sdl::LeaveFullscreen(window);
+  }
+  sdl::QueueResized(window);
 }
 
 }  // namespace platform

@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the window manager is waited for: once for the frame extents of
 // a new window, and once for the placement and SDL's taking it in.
-constexpr auto kWaitLimit = std::chrono::milliseconds(500);
+constexpr auto WaitLimit = std::chrono::milliseconds(500);
 // How often the window is placed at most, while its frame keeps changing.
-constexpr int kMaxPlacements = 3;
+constexpr int MaxPlacements = 3;
 
 // _NET_FRAME_EXTENTS: the frame's border widths around the client area.
 struct Extents {
@@ -183,16 +183,25 @@ void TellSdl(SDL_Window* window, const Seen& seen, Clock::time_point until) {
   if (bordersAgree && (x != seen.x || y != seen.y)) SDL_SetWindowPosition(window, seen.x, seen.y);
 }
 
-}  // namespace
-
-bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height, int zoom,
-                     bool& frameSettled) {
+// SDL's connection to the X server and our client window, or false when the
+// window is not on X11.
+bool X11Handles(SDL_Window* sdlWindow, Display*& display, Window& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
-  const Window window = info.info.x11.window;
-  if (display == nullptr || window == None) return false;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  return display != nullptr && window != None;
+}
+
+// Places the window with the frame's outer corner at (x, y) and the client
+// size that `clientFor` gives for the frame extents in use; see
+// PlaceOuterOnX11.
+template <typename ClientFor>
+bool Placement(SDL_Window* sdlWindow, int x, int y, ClientFor clientFor, bool& frameSettled) {
+  Display* display = nullptr;
+  Window window = None;
+  if (!X11Handles(sdlWindow, display, window)) return false;
   const bool fixed = !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
 
   Seen seen;
@@ -205,7 +214,7 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     // published its frame extents yet. With none running there is no frame.
     if (!seen.hasExtents && !frameSettled &&
         WindowManagerRuns(display, DefaultRootWindow(display))) {
-      const Clock::time_point extentsUntil = Clock::now() + kWaitLimit;
+      const Clock::time_point extentsUntil = Clock::now() + WaitLimit;
       while (!seen.hasExtents && Clock::now() < extentsUntil) {
         Pause(display);
         seen = Look(display, window, frameExtents);
@@ -217,18 +226,17 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
     // made just before (a fixed frame loses its resize handles). It publishes
     // the new extents before it gets to the placement asked for meanwhile:
     // as soon as they are seen, the placement is asked for again with them.
-    until = Clock::now() + kWaitLimit;
+    until = Clock::now() + WaitLimit;
     Extents used = seen.extents;
     int clientWidth = 0, clientHeight = 0;
     const auto place = [&] {
-      clientWidth = zoom * ClientSize(width, used.left, used.right);
-      clientHeight = zoom * ClientSize(height, used.top, used.bottom);
+      clientFor(used, clientWidth, clientHeight);
       Place(display, window, fixed, x, y, clientWidth, clientHeight);
     };
     place();
     for (int placements = 1;;) {
       seen = Look(display, window, frameExtents);
-      if (seen.known && !(seen.extents == used) && placements < kMaxPlacements) {
+      if (seen.known && !(seen.extents == used) && placements < MaxPlacements) {
         used = seen.extents;
         place();
         ++placements;
@@ -242,6 +250,75 @@ bool PlaceOuterOnX11(SDL_Window* sdlWindow, int x, int y, int width, int height,
   }
   if (seen.known) TellSdl(sdlWindow, seen, until);
   return true;
+}
+
+}  // namespace
+
+bool PlaceOuterOnX11(SDL_Window* window, int x, int y, int width, int height, int zoom,
+                     bool& frameSettled) {
+  return Placement(
+      window, x, y,
+      [&](const Extents& e, int& clientWidth, int& clientHeight) {
+        clientWidth = zoom * ClientSize(width, e.left, e.right);
+        clientHeight = zoom * ClientSize(height, e.top, e.bottom);
+      },
+      frameSettled);
+}
+
+bool PlaceClientOnX11(SDL_Window* window, int x, int y, int width, int height) {
+  bool frameSettled = true;  // the window has been shown and framed before
+  return Placement(
+      window, x, y,
+      [&](const Extents&, int& clientWidth, int& clientHeight) {
+        clientWidth = std::clamp(width, 1, 65535);
+        clientHeight = std::clamp(height, 1, 65535);
+      },
+      frameSettled);
+}
+
+bool FrameOnX11(SDL_Window* sdlWindow, X11Frame& frame) {
+  Display* display = nullptr;
+  Window window = None;
+  if (!X11Handles(sdlWindow, display, window)) return false;
+  ErrorTrap trap(display);
+  const Seen seen = Look(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False));
+  if (!seen.known) return false;
+  const Extents& e = seen.extents;
+  frame = {seen.x - int(e.left),
+           seen.y - int(e.top),
+           seen.width,
+           seen.height,
+           e.left,
+           e.right,
+           e.top,
+           e.bottom};
+  return true;
+}
+
+X11Fullscreen FullscreenOnX11(SDL_Window* sdlWindow) {
+  Display* display = nullptr;
+  Window window = None;
+  if (!X11Handles(sdlWindow, display, window)) return X11Fullscreen::NotX11;
+  ErrorTrap trap(display);
+  if (!WindowManagerRuns(display, DefaultRootWindow(display)))
+    return X11Fullscreen::NoWindowManager;
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool on = false;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &actualType, &format,
+                         &items, &after, &data) == Success &&
+      data != nullptr && actualType == XA_ATOM && format == 32) {
+    // Xlib hands 32-bit values over as longs.
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items; ++i) on = on || Atom(atoms[i]) == fullscreen;
+  }
+  if (data != nullptr) XFree(data);
+  return on ? X11Fullscreen::On : X11Fullscreen::Off;
 }
 
 }  // namespace platform::sdl

@@ -249,22 +249,16 @@
     if (worker.startMessages) worker.startMessages();
   }
 
-  // Resolves with 'controlled' once a worker of this build answers the page's
-  // requests (on a first visit: once it has every file), 'reload' when a
-  // newer build's worker has just taken over, or 'none' when the page goes on
-  // without one; rejects when the worker could not be installed.
+  // Resolves with 'controlled' once a worker answers the page's requests (on
+  // a first visit: once it has every file), or 'none' when the page goes on
+  // without one; rejects when the worker could not be installed. A newer
+  // build's worker takes over by itself once it has the new files; a game
+  // already running needs none of them (its workers get the program's script
+  // from memory).
   function startWorker() {
     if (!worker) return Promise.resolve('none');
     return worker.register('service-worker.js').then(function(registration) {
-      if (worker.controller) {
-        if (!registration.waiting) return 'controlled';
-        // A newer build was downloaded on an earlier visit: it takes over
-        // now, before any of the old build's files are used.
-        return new Promise(function(resolve) {
-          worker.addEventListener('controllerchange', function() { resolve('reload'); });
-          registration.waiting.postMessage({type: 'activate'});
-        });
-      }
+      if (worker.controller) return 'controlled';
       return new Promise(function(resolve, reject) {
         worker.addEventListener('controllerchange', function() { resolve('controlled'); });
         var installing = registration.installing || registration.waiting;
@@ -383,8 +377,9 @@
   function run(script, wasm, data) {
     window.Module = {
       canvas: byId('game-canvas'),
-      // The workers load the program's script by its address.
-      mainScriptUrlOrBlob: new URL(PROGRAM + '.js', location.href).href,
+      // The program's threads load its script from here, not from the
+      // server: a newer build there cannot mix with this one.
+      mainScriptUrlOrBlob: new Blob([script], {type: 'text/javascript'}),
       getPreloadedPackage: function() { return data.buffer; },
       instantiateWasm: function(imports, receive) {
         WebAssembly.instantiate(wasm, imports).then(function(result) {
@@ -437,8 +432,7 @@
     sessionStorage.removeItem(ISOLATION_RELOAD);
     if (typeof SharedArrayBuffer !== 'function') return fail(TEXTS.noShared);
     startWorker().then(function(state) {
-      if (state === 'reload') location.reload();
-      else loadProgram(state === 'controlled');
+      loadProgram(state === 'controlled');
     }, function(error) {
       // The game can still run from the network, uncached.
       console.warn('The game runs without its offline copy:', error);

@@ -9,8 +9,10 @@
 // first visit the worker downloads every file while it installs (the gzip
 // copy where the build made one, unpacked here: a plain static host sends
 // files as they are) and tells the page how far it is. A newer build's worker
-// waits until the page starts again and asks it to take over, then removes
-// the older copies.
+// takes over as soon as it has the new files and removes the older copies: a
+// game already running asks for nothing of its build any more (its threads
+// take the program's script from the page's memory), and the next start is
+// the new build's.
 'use strict';
 
 var build = self.GlimtorBuild || {version: 'unversioned', files: {}};
@@ -131,11 +133,7 @@ function keepFiles() {
 }
 
 self.addEventListener('install', function(event) {
-  event.waitUntil(keepFiles().then(function() {
-    // The first worker takes over at once; a newer build's waits for the
-    // page to ask (see 'activate' below), so no running game mixes builds.
-    if (!self.registration.active) return self.skipWaiting();
-  }));
+  event.waitUntil(keepFiles().then(function() { return self.skipWaiting(); }));
 });
 
 self.addEventListener('activate', function(event) {
@@ -147,9 +145,7 @@ self.addEventListener('activate', function(event) {
 });
 
 self.addEventListener('message', function(event) {
-  var type = event.data && event.data.type;
-  if (type === 'activate') event.waitUntil(self.skipWaiting());
-  else if (type === 'claim') event.waitUntil(self.clients.claim());
+  if (event.data && event.data.type === 'claim') event.waitUntil(self.clients.claim());
 });
 
 function isolated(response) {

@@ -1,7 +1,8 @@
 // The Win32 backend: the platform layer on the Windows API itself, for the
 // native Windows program. This file: the process, its threads, sleeping and
-// ending; window.cpp the window, the keys, the message box and the screen's
-// size; sound.cpp the beeps; jpeg.cpp the JPEG decoder.
+// ending; window.cpp the window, fullscreen, the keys, the message box and
+// the screen's size; input.cpp the mouse, touch and the gamepads; sound.cpp
+// the beeps; jpeg.cpp the JPEG decoder.
 //
 // LIMITATIONS of this backend, against what the game expects of its host:
 // - A key counts only while the game's window is the foreground window, and
@@ -13,11 +14,17 @@
 // - With no audio device a beep is a silent pause of the sound's length.
 // - The window keeps its size in pixels when it moves to a monitor of
 //   another DPI; only its frame follows the new DPI.
+// - Gamepads are XInput's (up to four); a pad that only speaks DirectInput
+//   is not seen.
+// - Touch needs Windows 8's pointer messages; on older systems a finger is
+//   the mouse, one at a time.
 #include <windows.h>
 
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
@@ -60,8 +67,8 @@ int RunProgram(void (*mainSequence)()) {
   // default timer tick of 15.6 ms. Kept for the whole run: the process ends
   // without clean-up, which ends the request with it.
   timeBeginPeriod(1);
-  // On Windows the game thread is the process's main thread, as the game was
-  // designed; the window thread is started by the main sequence.
+  // On Windows the game thread is the process's main thread, as the game's
+  // Windows design has it; the main sequence starts the window thread.
   mainSequence();
   EndProcess(0);
 }
@@ -95,6 +102,30 @@ void EndProcess(int code) {
 std::string NativePath(const char* gamePath) {
   // Windows takes the game's own paths as they are.
   return gamePath == nullptr ? std::string() : std::string(gamePath);
+}
+
+void WriteDiagnostic(const char* line) {
+  const std::string text = std::string(line) + "\r\n";
+  OutputDebugStringA(text.c_str());
+  DWORD written = 0;
+  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE) {
+    WriteFile(standardError, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  // A windowed program started from a console has no stderr of its own: the
+  // line goes to the console it was started from, if any. The console is let
+  // go again at once, so that closing it later does not end the game.
+  static std::mutex consoleLock;
+  std::lock_guard<std::mutex> guard(consoleLock);
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    WriteFile(console, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(console);
+  }
+  FreeConsole();
 }
 
 }  // namespace platform

@@ -28,6 +28,24 @@ faults::Lay Lazily(std::function<Bytes()> make) {
   return faults::Write([make](Bytes) { return make(); });
 }
 
+// Writes `head`, `count` times `fill` and `tail`, a block at a time: files of
+// hundreds of megabytes without holding them in memory.
+faults::Lay Huge(std::string head, std::size_t count, char fill, std::string tail) {
+  return [=](const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+    const std::string block(1 << 20, fill);
+    for (std::size_t left = count; left > 0;) {
+      const std::size_t part = std::min(left, block.size());
+      out.write(block.data(), std::streamsize(part));
+      left -= part;
+    }
+    out << tail;
+  };
+}
+
+constexpr std::size_t TwoHundredMiB = std::size_t(200) << 20;
+
 const Case Cases[] = {
     {"missing", faults::Remove()},
     {"empty", Fixed({})},
@@ -46,6 +64,14 @@ const Case Cases[] = {
      Lazily([] { return Text(std::string(1 << 20, ' ') + "1\r\n1\r\n"); }), 1, true},
     {"values_outside_int32", Fixed(Text("4294967297\n-2147483649\n"))},
     {"no_line_break_at_the_end", Fixed(Text("1,1")), 1, true},
+    // Past the fields nothing is read, however much follows.
+    {"the_fields_then_two_hundred_megabytes", Huge("1\n1\n", TwoHundredMiB, '7', ""), 1, true},
+    // Only the first 16 MiB are read: a field running past them ends the
+    // file there, and what follows it is not seen.
+    {"two_hundred_megabytes_of_digits_before_the_fields", Huge("", TwoHundredMiB, '1', ",1,1\n"), 0,
+     false},
+    {"two_hundred_megabytes_of_blanks_before_the_fields", Huge("", TwoHundredMiB, ' ', "1\n1\n"), 0,
+     false},
 };
 
 TEST_P(SettingsFault, GameStartsWithWhatCouldBeRead) {

@@ -1,8 +1,8 @@
 // A backend's JPEG decoder behind the core's probe, on any bytes: it fails or
 // fills exactly the picture the header gave, with the top byte of every
 // pixel 0. Built twice, with the SDL backend's decoder (SDL2_image) and with
-// stb_image's (the headless and browser backends'), faster than the whole
-// load of the picture target, whose corpus both share.
+// the headless backend's (libjpeg-turbo), faster than the whole load of the
+// picture target, whose corpus both share.
 #include <cstdint>
 
 #include "picture/picture.h"

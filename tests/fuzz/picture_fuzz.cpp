@@ -1,6 +1,6 @@
 // Picture loading on any bytes: the kind from the first bytes, the probe
 // with the size caps, every decoder behind it (the core's BMP and GIF ones,
-// and the headless backend's JPEG one, stb_image), the outcome left in the
+// and the headless backend's JPEG one, libjpeg-turbo), the outcome left in the
 // slot, drawing what loaded, and the capture it starts. The bytes are
 // written to a file, since a slot loads from a file by name; each decoder is
 // also given them as they are, whatever their signature says.

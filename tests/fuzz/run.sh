@@ -3,10 +3,10 @@
 #
 #   tests/fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
 #
-# TARGET: picture sdl_jpeg stb_jpeg wav settings parse_number format_number
+# TARGET: picture sdl_jpeg headless_jpeg wav settings parse_number format_number
 # (default: all, run at the same time). Each starts from its seed corpus
 # (corpus/TARGET) and the inputs that once failed (found/TARGET); the JPEG
-# decoders of the backends, sdl_jpeg and stb_jpeg, share those of picture.
+# decoders of the backends, sdl_jpeg and headless_jpeg, share those of picture.
 # What it learns is kept in
 # BUILD_DIR/fuzz/corpus/TARGET for the next run. An input that fails is
 # written to BUILD_DIR/fuzz/artifacts/ and the run fails: copy it into
@@ -20,11 +20,11 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(picture sdl_jpeg stb_jpeg wav settings parse_number format_number)
+[ ${#targets[@]} -eq 0 ] && targets=(picture sdl_jpeg headless_jpeg wav settings parse_number format_number)
 here=$(cd "$(dirname "$0")" && pwd)
-declare -A max_len=([picture]=16384 [sdl_jpeg]=16384 [stb_jpeg]=16384 [wav]=4096 [settings]=4096
+declare -A max_len=([picture]=16384 [sdl_jpeg]=16384 [headless_jpeg]=16384 [wav]=4096 [settings]=4096
                    [parse_number]=4096 [format_number]=16)
-declare -A seeds=([sdl_jpeg]=picture [stb_jpeg]=picture)
+declare -A seeds=([sdl_jpeg]=picture [headless_jpeg]=picture)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

@@ -2,8 +2,10 @@
 // for the files a user may leave beside the program, and for broken ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "io/io.h"
 #include "io/settings_reader.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -56,9 +59,17 @@ class SettingsDirectory {
   fs::path dir_;
 };
 
-void WriteFile(const std::string& content) {
+void WriteFile(const std::string& content, std::size_t count = 0, char fill = 0,
+               const char* tail = "") {
   std::ofstream out(kFileName, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  const std::string block(std::min<std::size_t>(count, 1 << 20), fill);
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t part = std::min(left, block.size());
+    out.write(block.data(), static_cast<std::streamsize>(part));
+    left -= part;
+  }
+  out << tail;
 }
 
 enum class Kind { File, NoFile, Directory };
@@ -70,6 +81,17 @@ struct SettingsCase {
   int preset;
   int sound;     // the byte SoundOn gets
   int zoom = 1;  // the zoom asked for
+  // The line the file gets on the diagnostics, if any.
+  const char* line = nullptr;
+  // Files of many megabytes are written when their case runs: `content`,
+  // then `count` times `fill`, then `tail`.
+  struct Padding {
+    std::size_t count = 0;
+    char fill = 0;
+    const char* tail = "";
+  } padding{};
+
+  std::size_t Size() const { return content.size() + padding.count + std::strlen(padding.tail); }
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) {
@@ -143,17 +165,51 @@ std::vector<SettingsCase> Cases() {
       {"ZoomLarge", Kind::File, "0,1,99", 0, 1, 99},
       {"ZoomOutsideInt32", Kind::File, "0,1,4294967298", 0, 1, 1},
       {"ZoomFourthFieldIgnored", Kind::File, "0,1,2,5", 0, 1, 2},
+      // The file is read in blocks: a carriage return at the end of one and
+      // its line feed at the start of the next still end the field.
+      {"LineBreakAcrossTwoBlocks", Kind::File, Padded("", 65534, ' ', "1\r\n1"), 1, 1},
+      // Only the first kSettingsReadLimit bytes are read.
+      {"SecondFieldEndsAtTheReadLimit",
+       Kind::File,
+       "",
+       0,
+       1,
+       1,
+       nullptr,
+       {io::kSettingsReadLimit - 3, '9', ",1\n"}},
+      {"SecondFieldPastTheReadLimit",
+       Kind::File,
+       "",
+       0,
+       0,
+       1,
+       "morvex-glimtor: MORVEX_GLIMTOR_ini.txt: too big: only its first 16 MiB are read",
+       {io::kSettingsReadLimit - 1, '9', ",1\n"}},
+      // Once the three fields are read nothing further is: no line either.
+      {"HugeTailAfterTheFields",
+       Kind::File,
+       "1,1,2,",
+       1,
+       1,
+       2,
+       nullptr,
+       {2 * io::kSettingsReadLimit, '7', ""}},
+      // A missing file is no fault (the file is optional); anything else
+      // that is not a file is named.
       {"NoFile", Kind::NoFile, "", 0, 0},
-      {"DirectoryWithTheName", Kind::Directory, "", 0, 0},
+      {"DirectoryWithTheName", Kind::Directory, "", 0, 0, 1,
+       "morvex-glimtor: MORVEX_GLIMTOR_ini.txt: not a regular file"},
   };
 }
 
+// Each case runs in a process of its own (ctest), since a file's line is
+// written once a run.
 class ReadSettingsTest : public testing::TestWithParam<SettingsCase> {};
 
 TEST_P(ReadSettingsTest, PresetAndSound) {
   const SettingsCase& c = GetParam();
   SettingsDirectory dir;
-  if (c.kind == Kind::File) WriteFile(c.content);
+  if (c.kind == Kind::File) WriteFile(c.content, c.padding.count, c.padding.fill, c.padding.tail);
   if (c.kind == Kind::Directory) fs::create_directory(kFileName);
 
   io::SoundOn = 77;
@@ -161,9 +217,11 @@ TEST_P(ReadSettingsTest, PresetAndSound) {
   EXPECT_EQ(io::ReadSettings(), c.preset);
   EXPECT_EQ(io::SoundOn, c.sound);
   EXPECT_EQ(io::ZoomAsked, c.zoom);
+  EXPECT_EQ(headless::Diagnostics(),
+            c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
   // The file is only read.
   if (c.kind == Kind::File) {
-    EXPECT_EQ(fs::file_size(kFileName), c.content.size());
+    EXPECT_EQ(fs::file_size(kFileName), c.Size());
   } else {
     EXPECT_EQ(fs::exists(kFileName), c.kind == Kind::Directory);
   }
@@ -173,6 +231,31 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<SettingsCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// This process's peak resident memory in KiB, where the system tells it
+// (-1 elsewhere).
+long PeakKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(ReadSettings, AFileOfAnySizeIsReadInTheMemoryOfABlock) {
+  SettingsDirectory dir;
+  // Written a block at a time, so that this test's own peak stays low: a
+  // field of digits running past the read limit, then the sound field.
+  WriteFile("", 2 * io::kSettingsReadLimit, '1', ",1\n");
+  const long before = PeakKib();
+  io::SoundOn = 77;
+  EXPECT_EQ(io::ReadSettings(), 0);
+  EXPECT_EQ(io::SoundOn, 0);  // the sound field lies past the limit
+  if (before >= 0) {
+    EXPECT_LT(PeakKib() - before, 2048);
+  }
+}
 
 // Bytes from a script, ending in the end of the file or a read error.
 class ScriptBytes : public io::SettingsBytes {

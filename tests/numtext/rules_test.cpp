@@ -10,9 +10,9 @@ namespace {
 
 using numtext::Text;
 
-constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr std::int32_t IntMin = std::numeric_limits<std::int32_t>::min();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
 
 TEST(MidText, Positions) {
   const struct {
@@ -91,17 +91,17 @@ TEST(TruncateAndFloor, WholeNumbers) {
       {-0.5, 0, -1},
       {-0.0, 0, 0},
       {2147483647.9, 2147483647, 2147483647},
-      {-2147483648.0, kIntMin, kIntMin},
-      {-2147483647.5, -2147483647, kIntMin},
+      {-2147483648.0, IntMin, IntMin},
+      {-2147483647.5, -2147483647, IntMin},
       // Outside int32: INT32_MIN, without going one below it.
-      {2147483648.0, kIntMin, kIntMin},
-      {-2147483648.5, kIntMin, kIntMin},
-      {-2147483649.0, kIntMin, kIntMin},
-      {1e300, kIntMin, kIntMin},
-      {-1e300, kIntMin, kIntMin},
-      {kInf, kIntMin, kIntMin},
-      {-kInf, kIntMin, kIntMin},
-      {kNaN, kIntMin, kIntMin},
+      {2147483648.0, IntMin, IntMin},
+      {-2147483648.5, IntMin, IntMin},
+      {-2147483649.0, IntMin, IntMin},
+      {1e300, IntMin, IntMin},
+      {-1e300, IntMin, IntMin},
+      {Inf, IntMin, IntMin},
+      {-Inf, IntMin, IntMin},
+      {NaN, IntMin, IntMin},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(numtext::TruncateToInt(c.x), c.truncated) << c.x;
@@ -124,7 +124,7 @@ TEST(AbsAndSign, Values) {
   EXPECT_EQ(numtext::SignOf(-0.0), 0);
   EXPECT_EQ(numtext::SignOf(0.25), 1);
   EXPECT_EQ(numtext::SignOf(-7), -1);
-  EXPECT_EQ(numtext::SignOf(kNaN), 0);
+  EXPECT_EQ(numtext::SignOf(NaN), 0);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(BmpDecoder, RunLengthDataStaysWithinThePicture) {
             (host::Pixels{0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0x555555, 0x555555, 0x555555}));
 }
 
-// The backend's JPEG decoder (here the headless one's, stb_image) fills the
+// The backend's JPEG decoder (here the headless one's, libjpeg-turbo) fills the
 // size the probe found and nothing else.
 TEST(DecodeJpeg, DecodesAtTheProbedSizeOnly) {
   const Bytes jpeg = fixtures::GreyJpeg(20, 12);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 using Samples = std::vector<std::int16_t>;
 
-constexpr std::uint32_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
+constexpr std::uint32_t TagPcm = 1, TagFloat = 3, TagALaw = 6, TagMuLaw = 7, TagExtensible = 0xFFFE;
 
 Bytes Tag(const char* tag) {
   return Bytes(tag, tag + 4);
@@ -55,7 +55,7 @@ Bytes Riff(const std::vector<Bytes>& chunks) {
 // The body of a format chunk. Block size and byte rate follow from the
 // others unless given.
 struct Fmt {
-  std::uint32_t tag = kPcm;
+  std::uint32_t tag = TagPcm;
   std::uint32_t channels = 1;
   std::uint32_t rate = 8000;
   std::uint32_t bits = 16;
@@ -63,7 +63,7 @@ struct Fmt {
   std::int64_t byteRate = -1;
   // For the extensible header: the coding in its GUID, and whether the
   // GUID's fixed part is right.
-  std::uint32_t subTag = kPcm;
+  std::uint32_t subTag = TagPcm;
   bool goodGuid = true;
   std::uint32_t extraBytes = 22;  // cbSize
 
@@ -76,7 +76,7 @@ struct Fmt {
     fixtures::Put32(b, std::uint32_t(byteRate >= 0 ? byteRate : std::int64_t(rate) * align));
     fixtures::Put16(b, align);
     fixtures::Put16(b, bits);
-    if (tag == kExtensible) {
+    if (tag == TagExtensible) {
       fixtures::Put16(b, extraBytes);
       fixtures::Put16(b, bits);    // valid bits
       fixtures::Put32(b, 0);       // channel mask
@@ -140,18 +140,18 @@ void PrintTo(const Good& c, std::ostream* out) {
   *out << c.name;
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float QuietNaN = std::numeric_limits<float>::quiet_NaN();
 
 Fmt Ext(std::uint32_t subTag, std::uint32_t channels, std::uint32_t bits) {
   Fmt f;
-  f.tag = kExtensible;
+  f.tag = TagExtensible;
   f.subTag = subTag;
   f.channels = channels;
   f.bits = bits;
   return f;
 }
 
-const Good kGood[] = {
+const Good GoodFiles[] = {
     // 8-bit samples are unsigned around 128.
     {"pcm8", Wav({.bits = 8}, {0, 128, 255}), 8000, 1, {-32768, 0, 32512}},
     {"pcm16_stereo", Wav({.channels = 2, .rate = 44100}, Le16s({1, -2, 32767, -32768})), 44100, 2,
@@ -161,19 +161,19 @@ const Good kGood[] = {
     {"pcm32", Wav({.bits = 32}, {0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0x80}), 8000, 1,
      {0x1234, -32768}},
     // Floats are clipped to full scale; NaN is silence.
-    {"float32", Wav({.tag = kFloat, .bits = 32}, Floats({0.5f, -1.0f, 2.0f, -3.0f, kNaN})), 8000,
+    {"float32", Wav({.tag = TagFloat, .bits = 32}, Floats({0.5f, -1.0f, 2.0f, -3.0f, QuietNaN})), 8000,
      1, {16384, -32767, 32767, -32767, 0}},
-    {"float64", Wav({.tag = kFloat, .bits = 64}, Doubles({0.25, -0.5})), 8000, 1, {8192, -16384}},
+    {"float64", Wav({.tag = TagFloat, .bits = 64}, Doubles({0.25, -0.5})), 8000, 1, {8192, -16384}},
     // The quietest and the loudest code of each sign.
-    {"alaw", Wav({.tag = kALaw, .bits = 8}, {0xD5, 0x55, 0xAA, 0x2A}), 8000, 1,
+    {"alaw", Wav({.tag = TagALaw, .bits = 8}, {0xD5, 0x55, 0xAA, 0x2A}), 8000, 1,
      {8, -8, 32256, -32256}},
-    {"mulaw", Wav({.tag = kMuLaw, .bits = 8}, {0xFF, 0x7F, 0x80, 0x00}), 8000, 1,
+    {"mulaw", Wav({.tag = TagMuLaw, .bits = 8}, {0xFF, 0x7F, 0x80, 0x00}), 8000, 1,
      {0, 0, 32124, -32124}},
     {"extensible_pcm24_eight_channels",
-     Wav(Ext(kPcm, 8, 24), {0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0}),
+     Wav(Ext(TagPcm, 8, 24), {0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0}),
      8000, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {"extensible_float", Wav(Ext(kFloat, 1, 32), Floats({-0.5f})), 8000, 1, {-16384}},
-    {"extensible_mulaw", Wav(Ext(kMuLaw, 1, 8), {0x80}), 8000, 1, {32124}},
+    {"extensible_float", Wav(Ext(TagFloat, 1, 32), Floats({-0.5f})), 8000, 1, {-16384}},
+    {"extensible_mulaw", Wav(Ext(TagMuLaw, 1, 8), {0x80}), 8000, 1, {32124}},
     // A format chunk longer than the fields it must hold (cbSize 0).
     {"fmt_of_18_bytes",
      Riff({Chunk("fmt ", Then(Fmt{}.Body(), {0, 0})), Chunk("data", Le16s({5}))}), 8000, 1, {5}},
@@ -224,7 +224,7 @@ TEST_P(GoodWav, Plays) {
   EXPECT_EQ(sound.Frames(), std::int64_t(c.samples.size()) / c.channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wav, GoodWav, testing::ValuesIn(kGood),
+INSTANTIATE_TEST_SUITE_P(Wav, GoodWav, testing::ValuesIn(GoodFiles),
                          [](const testing::TestParamInfo<Good>& info) { return info.param.name; });
 
 // ---- Files that are refused.
@@ -242,7 +242,7 @@ Fmt Channels(std::uint32_t n) {
   return {.channels = n};
 }
 
-const Bad kBad[] = {
+const Bad BadFiles[] = {
     {"empty", {}},
     {"riff_header_cut", Cut(Wav({}, Le16s({1})), 11)},
     {"not_riff", Then(Tag("RIFX"), Cut(Wav({}, Le16s({1})), 40))},
@@ -265,24 +265,24 @@ const Bad kBad[] = {
     {"rate_past_int", Wav({.rate = 0x80000000u, .byteRate = 2}, Le16s({1}))},
     {"pcm12", Wav({.bits = 12, .blockAlign = 2}, Le16s({1}))},
     {"pcm0", Wav({.bits = 0, .blockAlign = 0}, Le16s({1}))},
-    {"float16", Wav({.tag = kFloat, .bits = 16}, Le16s({1}))},
-    {"alaw16", Wav({.tag = kALaw, .bits = 16}, Le16s({1}))},
+    {"float16", Wav({.tag = TagFloat, .bits = 16}, Le16s({1}))},
+    {"alaw16", Wav({.tag = TagALaw, .bits = 16}, Le16s({1}))},
     {"adpcm", Wav({.tag = 2, .bits = 4, .blockAlign = 1}, {1})},
     {"extensible_wrong_guid",
      [] {
-       Fmt f = Ext(kPcm, 1, 16);
+       Fmt f = Ext(TagPcm, 1, 16);
        f.goodGuid = false;
        return Wav(f, Le16s({1}));
      }()},
     {"extensible_short_extra",
      [] {
-       Fmt f = Ext(kPcm, 1, 16);
+       Fmt f = Ext(TagPcm, 1, 16);
        f.extraBytes = 2;
        return Wav(f, Le16s({1}));
      }()},
     {"extensible_cut_to_16_bytes",
-     Riff({Chunk("fmt ", Cut(Ext(kPcm, 1, 16).Body(), 16)), Chunk("data", Le16s({1}))})},
-    {"extensible_of_extensible", Wav(Ext(kExtensible, 1, 16), Le16s({1}))},
+     Riff({Chunk("fmt ", Cut(Ext(TagPcm, 1, 16).Body(), 16)), Chunk("data", Le16s({1}))})},
+    {"extensible_of_extensible", Wav(Ext(TagExtensible, 1, 16), Le16s({1}))},
     {"block_size_wrong", Wav({.blockAlign = 4}, Le16s({1, 2}))},
     {"block_size_zero", Wav({.blockAlign = 0}, Le16s({1}))},
     {"byte_rate_zero", Wav({.byteRate = 0}, Le16s({1}))},
@@ -302,7 +302,7 @@ TEST_P(BadWav, IsRefusedAndLeavesNothing) {
   EXPECT_TRUE(sound.samples.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Wav, BadWav, testing::ValuesIn(kBad),
+INSTANTIATE_TEST_SUITE_P(Wav, BadWav, testing::ValuesIn(BadFiles),
                          [](const testing::TestParamInfo<Bad>& info) { return info.param.name; });
 
 TEST(ParseWav, NoBytesAtAllIsRefused) {

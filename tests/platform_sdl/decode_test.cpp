@@ -385,7 +385,7 @@ TEST(SdlJpeg, DecodesAtTheProbedSizeOnly) {
   } points[] = {{10, 8, 0xFF0000}, {36, 8, 0x0000FF}, {10, 24, 0x00FF00}, {36, 24, 0xFFFFFF}};
   for (const auto& p : points) {
     const std::uint32_t got = pixels[std::size_t(p.y) * 48 + std::size_t(p.x)];
-    // The top byte is the core's to clear; only the colour is the decoder's.
+    EXPECT_EQ(got >> 24, 0u);
     for (int shift : {0, 8, 16}) EXPECT_NEAR(Channel(got, shift), Channel(p.colour, shift), 40);
   }
 

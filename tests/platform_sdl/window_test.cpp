@@ -29,6 +29,7 @@
 
 #include "platform/pixels.h"
 #include "platform/platform.h"
+#include "tests/platform_sdl/virtual_pad.h"
 
 namespace {
 
@@ -284,6 +285,89 @@ platform::Bitmap Solid(int width, int height, std::uint32_t colour) {
   return b;
 }
 
+// A pointer event as text: "down 0 10,20", "cancel 1".
+std::string PointerText(const platform::Event& e) {
+  using platform::EventKind;
+  const char* kind = e.kind == EventKind::PointerDown   ? "down"
+                     : e.kind == EventKind::PointerMove ? "move"
+                     : e.kind == EventKind::PointerUp   ? "up"
+                                                        : "cancel";
+  std::ostringstream text;
+  text << kind << " " << e.pointer;
+  if (e.kind != EventKind::PointerCancel) text << " " << e.x << "," << e.y;
+  return text.str();
+}
+
+bool IsPointer(const platform::Event& e) {
+  using platform::EventKind;
+  return e.kind == EventKind::PointerDown || e.kind == EventKind::PointerMove ||
+         e.kind == EventKind::PointerUp || e.kind == EventKind::PointerCancel;
+}
+
+// The pointer events at or after index `from` of the record, as text; a move
+// repeated to the same place counts once.
+std::vector<std::string> PointerEventsSince(std::size_t from) {
+  std::lock_guard<std::mutex> guard(hostLock);
+  std::vector<std::string> seen;
+  for (std::size_t i = from; i < events.size(); ++i) {
+    if (!IsPointer(events[i].event)) continue;
+    const std::string text = PointerText(events[i].event);
+    if (seen.empty() || seen.back() != text || text.rfind("move", 0) != 0) seen.push_back(text);
+  }
+  return seen;
+}
+
+// The gamepads' snapshot as text: the buttons down, then the stick when off
+// centre ("up a x=32767"); empty when released and centred.
+std::string PadText(const platform::GamepadState& s) {
+  std::string text;
+  const auto add = [&](bool on, const std::string& word) {
+    if (on) text += (text.empty() ? "" : " ") + word;
+  };
+  add(s.up, "up");
+  add(s.down, "down");
+  add(s.left, "left");
+  add(s.right, "right");
+  add(s.a, "a");
+  add(s.start, "start");
+  add(s.stickX != 0, "x=" + std::to_string(s.stickX));
+  add(s.stickY != 0, "y=" + std::to_string(s.stickY));
+  return text;
+}
+
+// Gives the window the keyboard focus, as a click on it would.
+void Activate() {
+  Shell("timeout 5 xdotool windowactivate --sync " + ClientId());
+  PollFor([] { return Shell("xdotool getwindowfocus").find(ClientId()) != std::string::npos; },
+          2000);
+}
+
+// The monitor the window is on, as SDL sees it.
+Geometry MonitorBounds() {
+  SDL_Rect bounds{};
+  OnWindowThread([&] {
+    for (Uint32 id = 0; id < 64; ++id) {
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds);
+        break;
+      }
+    }
+  });
+  return {bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+// Whether a Resized saying `fullscreen` came at or after index `from`, and
+// after it a Paint of the whole client area `client`.
+bool ResizedAndPaintedSince(std::size_t from, bool fullscreen, const Geometry& client) {
+  for (std::size_t i = from; i < events.size(); ++i) {
+    const platform::Event& e = events[i].event;
+    if (e.kind == platform::EventKind::Resized && e.fullscreen == fullscreen) {
+      return WholePaintSince(i + 1, {0, 0, client.width, client.height});
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
@@ -473,6 +557,73 @@ TEST(Window, OuterGeometryWaitsBoundedForAWindowManagerThatDoesNotAnswer) {
   EXPECT_EQ(SdlGeometry(), client);
 }
 
+TEST(Window, FullscreenCoversTheMonitorAndLeavingGivesTheWindowBack) {
+  ASSERT_TRUE(WaitFor([] { return EventSince(0, platform::EventKind::Paint); }));
+  const Geometry monitor = MonitorBounds();
+  ASSERT_GT(monitor.width, 0);
+  struct Case {
+    const char* name;
+    Geometry outer;  // asked for at 1x
+    int zoom;
+    bool systemLeaves;  // the window manager takes the window out, not the program
+  };
+  const Case cases[] = {
+      {"fixed, off the corner, zoom 2", {40, 30, 890, 359}, 2, false},
+      {"fixed, at the corner", {0, 0, 1290, 589}, 1, false},
+      {"left by the window manager", {60, 50, 890, 359}, 1, true},
+  };
+  platform::SetFixedFrame(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.systemLeaves && kNoWindowManager) continue;
+    platform::SetOuterGeometry(window, c.outer.x, c.outer.y, c.outer.width, c.outer.height, c.zoom);
+    PollFor([&] { return FrameGeometry().x == c.outer.x && FrameGeometry().y == c.outer.y; }, 2000);
+    const Geometry frame = FrameGeometry();
+    const Geometry client = XGeometry(ClientId());
+    const std::string hints = Property("WM_NORMAL_HINTS");
+
+    std::size_t from = EventCount();
+    ASSERT_TRUE(OnWindowThread([] { platform::SetFullscreen(window, true); }));
+    EXPECT_TRUE(WaitFor([&] { return ResizedAndPaintedSince(from, true, monitor); }, 2000));
+    // No frame: the client area is the monitor.
+    EXPECT_EQ(XGeometry(ClientId()), monitor);
+    EXPECT_EQ(FrameGeometry(), monitor);
+    platform::Size size;
+    OnWindowThread([&] { size = platform::ClientSize(window); });
+    EXPECT_EQ(Geometry({monitor.x, monitor.y, size.width, size.height}), monitor);
+    if (!kNoWindowManager) {
+      EXPECT_NE(Property("_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
+    }
+    // What is presented at the monitor's far corner is seen there.
+    OnWindowThread([&] {
+      PresentPart(window, Solid(monitor.width, monitor.height, 0x30C060),
+                  {monitor.width - 8, monitor.height - 8, 8, 8});
+    });
+    std::vector<std::uint32_t> corner;
+    PollFor([&] {
+      corner = ScreenPixels(monitor.x + monitor.width - 8, monitor.y + monitor.height - 8, 8, 8);
+      return corner == std::vector<std::uint32_t>(64, 0x30C060);
+    });
+    EXPECT_EQ(corner, std::vector<std::uint32_t>(64, 0x30C060));
+
+    from = EventCount();
+    if (c.systemLeaves) {
+      Shell("wmctrl -i -r " + ClientId() + " -b remove,fullscreen");
+    } else {
+      ASSERT_TRUE(OnWindowThread([] { platform::SetFullscreen(window, false); }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return ResizedAndPaintedSince(from, false, client); }, 3000));
+    // Exactly as it was: place, size, frame, and no resizing.
+    Geometry back;
+    PollFor([&] { return (back = FrameGeometry()) == frame; }, 2000);
+    EXPECT_EQ(back, frame) << Property("_NET_FRAME_EXTENTS");
+    EXPECT_EQ(XGeometry(ClientId()), client);
+    EXPECT_EQ(SdlGeometry(), client);
+    EXPECT_EQ(Property("WM_NORMAL_HINTS"), hints);
+    EXPECT_EQ(Property("_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
+  }
+}
+
 TEST(Window, WakesPostedWhileOneIsPendingMergeIntoIt) {
   // Hold the window thread in a job while the game thread posts many wakes.
   std::atomic<bool> holding{false};
@@ -523,6 +674,9 @@ TEST(Window, KeysPressedLikeAKeyboardShowInTheKeyTable) {
       // The pad's digit keys under their other names count as digits too.
       {"KP_Left", platform::KeyPad0 + 4},
       {"KP_Insert", platform::KeyPad0},
+      // The window's own keys for fullscreen.
+      {"F11", platform::KeyF11},
+      {"Escape", platform::KeyEscape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keysym);
@@ -537,21 +691,269 @@ TEST(Window, KeysPressedLikeAKeyboardShowInTheKeyTable) {
   }
   // Keys the game never asks about leave the table alone.
   const std::size_t from = EventCount();
-  Shell("xdotool key space Escape F1 shift");
+  Shell("xdotool key space F1 F12 shift");
   std::this_thread::sleep_for(milliseconds(200));
   std::lock_guard<std::mutex> guard(hostLock);
   EXPECT_FALSE(EventSince(from, platform::EventKind::KeyDown));
 }
 
-TEST(Window, LosingTheFocusReleasesEveryKey) {
+TEST(Window, TheLeftMouseButtonIsOnePointerHeldToTheWindowUntilItsRelease) {
+  ASSERT_TRUE(WaitFor([] { return EventSince(0, platform::EventKind::Paint); }));
+  const Geometry client = XGeometry(ClientId());
+  struct Step {
+    std::string command;  // xdotool's
+    int x = 0, y = 0;     // for "mousemove": in client pixels
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> expected;
+  };
+  const int outside = client.width + 40;
+  const Case cases[] = {
+      {"pressed, moved and let go inside",
+       {{"mousemove", 10, 20}, {"mousedown 1"}, {"mousemove", 30, 45}, {"mouseup 1"}},
+       {"down 0 10,20", "move 0 30,45", "up 0 30,45"}},
+      {"let go outside the window",
+       {{"mousemove", 12, 22}, {"mousedown 1"}, {"mousemove", outside, 40}, {"mouseup 1"}},
+       {"down 0 12,22", "move 0 " + std::to_string(outside) + ",40",
+        "up 0 " + std::to_string(outside) + ",40"}},
+      {"pressed outside, let go inside",
+       {{"mousemove", outside, 40}, {"mousedown 1"}, {"mousemove", 30, 40}, {"mouseup 1"}},
+       {}},
+      {"the right and middle buttons, and moves with no button",
+       {{"mousemove", 10, 20},
+        {"mousedown 3"},
+        {"mousemove", 30, 40},
+        {"mouseup 3"},
+        {"mousedown 2"},
+        {"mouseup 2"},
+        {"mousemove", 50, 60}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t from = EventCount();
+    for (const Step& step : c.steps) {
+      if (step.command == "mousemove") {
+        Shell("xdotool mousemove " + std::to_string(client.x + step.x) + " " +
+              std::to_string(client.y + step.y));
+      } else {
+        Shell("xdotool " + step.command);
+      }
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    PollFor([&] { return PointerEventsSince(from).size() >= c.expected.size(); }, 2000);
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_EQ(PointerEventsSince(from), c.expected);
+  }
+}
+
+// SDL's id of the test's one window.
+Uint32 SdlWindowId() {
+  Uint32 found = 0;
+  OnWindowThread([&] {
+    for (Uint32 id = 1; id < 64 && found == 0; ++id) {
+      if (SDL_GetWindowFromID(id) != nullptr) found = id;
+    }
+  });
+  return found;
+}
+
+// A finger event for our window, as SDL makes it from a touch screen.
+SDL_Event FingerEvent(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = touch;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  e.tfinger.windowID = SdlWindowId();
+  return e;
+}
+
+// The mouse button event that SDL makes from a touch, beside the finger's.
+SDL_Event TouchMouseEvent(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.which = SDL_TOUCH_MOUSEID;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.windowID = SdlWindowId();
+  return e;
+}
+
+TEST(Window, EachFingerIsAPointerOfItsOwnInClientPixels) {
+  // No touch screen under Xvfb: the events are SDL's own, as a touch screen's
+  // driver queues them. The places are fractions that a float holds exactly.
+  ASSERT_TRUE(WaitFor([] { return EventSince(0, platform::EventKind::Paint); }));
+  platform::Size size;
+  OnWindowThread([&] { size = platform::ClientSize(window); });
+  const auto at = [&](float fx, float fy) {
+    return std::to_string(int(fx * size.width)) + "," + std::to_string(int(fy * size.height));
+  };
+  constexpr SDL_TouchID kScreen = 7;
+  struct Step {
+    SDL_Event event;
+    std::vector<std::string> expected;
+  };
+  const Step steps[] = {
+      {FingerEvent(SDL_FINGERDOWN, kScreen, 100, 0.5f, 0.25f), {"down 1 " + at(0.5f, 0.25f)}},
+      // SDL's mouse copy of the same touch is passed over.
+      {TouchMouseEvent(SDL_MOUSEBUTTONDOWN, size.width / 2, size.height / 4), {}},
+      {FingerEvent(SDL_FINGERDOWN, kScreen, 200, 0.125f, 0.875f), {"down 2 " + at(0.125f, 0.875f)}},
+      {FingerEvent(SDL_FINGERMOTION, kScreen, 100, 0.75f, 0.5f), {"move 1 " + at(0.75f, 0.5f)}},
+      {TouchMouseEvent(SDL_MOUSEBUTTONUP, size.width / 2, size.height / 4), {}},
+      {FingerEvent(SDL_FINGERUP, kScreen, 100, 0.75f, 0.5f), {"up 1 " + at(0.75f, 0.5f)}},
+      // A finger that was never down here, and SDL's finger copy of the mouse.
+      {FingerEvent(SDL_FINGERUP, kScreen, 300, 0.25f, 0.375f), {}},
+      {FingerEvent(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.25f, 0.375f), {}},
+      // A new finger takes the id that is free again.
+      {FingerEvent(SDL_FINGERDOWN, kScreen, 400, 0.0f, 0.0f), {"down 1 0,0"}},
+      {FingerEvent(SDL_FINGERUP, kScreen, 400, 0.0f, 0.0f), {"up 1 0,0"}},
+      {FingerEvent(SDL_FINGERUP, kScreen, 200, 0.125f, 0.875f), {"up 2 " + at(0.125f, 0.875f)}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.event.type);
+    const std::size_t from = EventCount();
+    SDL_Event e = step.event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    // A Wake behind it tells when the window thread has handled it.
+    platform::PostWake(window);
+    WaitFor([&] { return EventSince(from, platform::EventKind::Wake); });
+    EXPECT_EQ(PointerEventsSince(from), step.expected);
+  }
+}
+
+TEST(Window, GamepadsMergeIntoOneSnapshotWhileTheWindowHasTheFocus) {
+  if (kNoWindowManager) GTEST_SKIP() << "no window manager to give the focus";
+  Activate();
+  // The first read starts SDL's game controller layer.
+  EXPECT_EQ(PadText(platform::ReadGamepads()), "");
+  ASSERT_TRUE(PollFor([] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }));
+
+  virtual_pad::Pad pad(true);
+  ASSERT_TRUE(pad.Attached()) << SDL_GetError();
+  struct ButtonCase {
+    SDL_GameControllerButton button;
+    const char* expected;
+  };
+  const ButtonCase buttons[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+      {SDL_CONTROLLER_BUTTON_A, "a"},
+      {SDL_CONTROLLER_BUTTON_START, "start"},
+      {SDL_CONTROLLER_BUTTON_B, ""},
+      {SDL_CONTROLLER_BUTTON_BACK, ""},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ""},
+  };
+  std::string seen;
+  for (const ButtonCase& c : buttons) {
+    SCOPED_TRACE(c.button);
+    pad.Button(c.button, true);
+    // A button with no part in the snapshot: give it the time another takes.
+    PollFor([&] { return (seen = PadText(platform::ReadGamepads())) == c.expected && *c.expected; },
+            *c.expected ? 2000 : 200);
+    EXPECT_EQ(seen, c.expected);
+    pad.Button(c.button, false);
+    PollFor([&] { return (seen = PadText(platform::ReadGamepads())).empty(); }, 2000);
+    EXPECT_EQ(seen, "");
+  }
+  struct AxisCase {
+    SDL_GameControllerAxis axis;
+    Sint16 value;
+    const char* expected;
+  };
+  const AxisCase axes[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, 32767, "x=32767"},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, "x=-32768"},
+      {SDL_CONTROLLER_AXIS_LEFTY, 20000, "y=20000"},
+      {SDL_CONTROLLER_AXIS_RIGHTX, 32767, ""},
+      {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, ""},
+  };
+  for (const AxisCase& c : axes) {
+    SCOPED_TRACE(::testing::Message() << "axis " << c.axis << " at " << c.value);
+    pad.Axis(c.axis, c.value);
+    PollFor([&] { return (seen = PadText(platform::ReadGamepads())) == c.expected && *c.expected; },
+            *c.expected ? 2000 : 200);
+    EXPECT_EQ(seen, c.expected);
+    pad.Axis(c.axis, 0);
+    PollFor([&] { return (seen = PadText(platform::ReadGamepads())).empty(); }, 2000);
+  }
+
+  // Two pads: a button down on either counts; the stick pushed farther wins.
+  virtual_pad::Pad second(true);
+  ASSERT_TRUE(second.Attached());
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 10000);
+  second.Button(SDL_CONTROLLER_BUTTON_A, true);
+  second.Axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+  PollFor([&] { return (seen = PadText(platform::ReadGamepads())) == "up a x=-20000"; });
+  EXPECT_EQ(seen, "up a x=-20000");
+  // Unplugged, its buttons are up.
+  second.Detach();
+  PollFor([&] { return (seen = PadText(platform::ReadGamepads())) == "up x=10000"; });
+  EXPECT_EQ(seen, "up x=10000");
+
+  // A pad that SDL cannot map is not read.
+  virtual_pad::Pad unknown(false);
+  ASSERT_TRUE(unknown.Attached());
+  unknown.Button(SDL_CONTROLLER_BUTTON_A, true);
+  unknown.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(PadText(platform::ReadGamepads()), "up x=10000");
+
+  // Without the focus everything is released; with it again, the pad reads
+  // as it is.
+  const std::size_t from = EventCount();
+  Shell("xdotool windowminimize " + ClientId());
+  ASSERT_TRUE(WaitFor([&] { return EventSince(from, platform::EventKind::FocusLost); }));
+  EXPECT_EQ(PadText(platform::ReadGamepads()), "");
+  Activate();
+  PollFor([&] { return (seen = PadText(platform::ReadGamepads())) == "up x=10000"; });
+  EXPECT_EQ(seen, "up x=10000");
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+}
+
+TEST(Window, LosingTheFocusReleasesEveryKeyAndCancelsEveryPointer) {
   if (kNoWindowManager) GTEST_SKIP() << "no window manager to take the focus";
-  Shell("timeout 5 xdotool windowactivate --sync " + ClientId());
+  Activate();
   Shell("xdotool keydown a");
   ASSERT_TRUE(PollFor([] { return platform::KeyIsDown(platform::KeyA); }, 2000));
+  // The mouse and a finger down on the client area.
+  const Geometry client = XGeometry(ClientId());
+  SDL_Event finger = FingerEvent(SDL_FINGERDOWN, 7, 1, 0.5f, 0.5f);
+  const std::size_t pressed = EventCount();
+  Shell("xdotool mousemove " + std::to_string(client.x + 20) + " " + std::to_string(client.y + 20) +
+        " mousedown 1");
+  SDL_PushEvent(&finger);
+  ASSERT_TRUE(PollFor([&] { return PointerEventsSince(pressed).size() >= 2; }, 2000));
   const std::size_t from = EventCount();
   Shell("xdotool windowminimize " + ClientId());
   EXPECT_TRUE(WaitFor([&] { return EventSince(from, platform::EventKind::FocusLost); }));
   EXPECT_FALSE(platform::KeyIsDown(platform::KeyA));
+  {
+    // Each pointer is cancelled, before the focus loss is told.
+    std::lock_guard<std::mutex> guard(hostLock);
+    std::vector<std::string> before;
+    for (std::size_t i = from; i < events.size(); ++i) {
+      if (events[i].event.kind == platform::EventKind::FocusLost) break;
+      if (IsPointer(events[i].event)) before.push_back(PointerText(events[i].event));
+    }
+    EXPECT_EQ(before, std::vector<std::string>({"cancel 0", "cancel 1"}));
+  }
+  // Their releases come to nothing.
+  const std::size_t released = EventCount();
+  Shell("xdotool mouseup 1");
+  SDL_Event up = FingerEvent(SDL_FINGERUP, 7, 1, 0.5f, 0.5f);
+  SDL_PushEvent(&up);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(PointerEventsSince(released), std::vector<std::string>());
   Shell("xdotool keyup a");
   // Restored, the window is painted again.
   const std::size_t restored = EventCount();

@@ -327,7 +327,8 @@ TEST(Icons, AppIconsAreTheIconEnlarged) {
     const int factor = size / 32;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
-        ASSERT_EQ(large.pixels[std::size_t(y) * size + x], icon.pixels[(y / factor) * 32 + x / factor])
+        ASSERT_EQ(large.pixels[std::size_t(y) * size + x],
+                  icon.pixels[(y / factor) * 32 + x / factor])
             << size << " px icon at " << x << ", " << y;
       }
     }

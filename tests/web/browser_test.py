@@ -554,6 +554,10 @@ class Context:
         for page in self.pages:
             try:
                 errors += page.console_errors()
+                # The page's own word that the game could not run.
+                failure = page.js('return window.glimtorFailure || null')
+                if failure:
+                    errors.append({'level': 'SEVERE', 'message': 'the page says: ' + failure})
             except WebDriverException:
                 pass
         for browser in self.browsers:

@@ -307,6 +307,29 @@ def cache_keys(page):
         'var done = arguments[0]; caches.keys().then(done, function() { done(null); });')
 
 
+def test_server_compresses(ctx):
+    """serve.py (./play.sh --web) sends a file that has a gzip copy compressed
+    to a browser that takes gzip, and as it is to one that does not."""
+    import gzip
+    import urllib.request
+    with open(os.path.join(ctx.site, 'morvex-glimtor.data'), 'rb') as f:
+        data = f.read()
+    for encoding in ['gzip, deflate, br', '']:
+        request = urllib.request.Request(ctx.url + 'morvex-glimtor.data',
+                                         headers={'Accept-Encoding': encoding})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            body = answer.read()
+            sent = answer.headers.get('Content-Encoding')
+            check(answer.headers.get('Content-Type') == 'application/octet-stream' and
+                  answer.headers.get('Cross-Origin-Embedder-Policy') == 'require-corp',
+                  'headers %r' % dict(answer.headers))
+        if encoding:
+            check(sent == 'gzip' and len(body) < len(data) / 10 and gzip.decompress(body) == data,
+                  'not sent compressed: %r, %d bytes' % (sent, len(body)))
+        else:
+            check(sent is None and body == data, 'a browser without gzip got %r' % sent)
+
+
 def worker_state(page):
     return page.driver.execute_async_script("""
         var done = arguments[0];
@@ -353,11 +376,12 @@ def test_offline_and_new_build(ctx):
         check(second != first, 'the build kept its version')
         server = bt.Server(ctx.serve, site, isolation=False, port=port)
         reload(page)  # the browser finds the new worker, which downloads the build
-        page.wait(lambda: worker_state(page)['waiting'], 'the new build was not downloaded')
-        reload(page)  # and takes over as the page starts
         page.wait(lambda: cache_keys(page) == ['morvex-glimtor-' + second],
                   'the new build did not replace the old: %r, worker %r' % (
                       cache_keys(page), worker_state(page)))
+        # The game that was running goes on; the next start is the new build's.
+        page.wait_screen('the running game stopped', title_shows)
+        reload(page)
         page.wait_screen('no title after the new build', title_shows)
         css = page.driver.execute_async_script(
             'var done = arguments[0]; fetch("page.css").then(function(r) { return r.text(); })'
@@ -502,7 +526,7 @@ def test_focused_control_keys(ctx):
                      lambda s: s['view0'] == '135 254 254 254 254 254 135 135')
 
 
-TESTS = [test_fits_every_screen, test_touch_keys_play_a_stage, test_focused_control_keys,
+TESTS = [test_server_compresses, test_fits_every_screen, test_touch_keys_play_a_stage, test_focused_control_keys,
          test_failures_say_so, test_installable, test_offline_and_new_build, test_slow_first_visit]
 
 if __name__ == '__main__':

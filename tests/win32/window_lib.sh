@@ -77,6 +77,18 @@ press_key() {
   xdotool keyup "$1"
 }
 
+# Presses Enter at the title until the STAGE 1 banner shows, at most three
+# times: a key that comes and goes while the game is not polling is never
+# seen, and Enter does nothing in a stage. Fails with the message $1 when the
+# banner never shows.
+pass_title() {
+  for _ in 1 2 3; do
+    press_key Return
+    wait_screen 10 '^row1:      STAGE 1        $' && return 0
+  done
+  fail "$1"
+}
+
 # Makes the numeric pad's 2, 4, 6 and 8 type digits as with Num Lock on, and
 # turns Num Lock on. xdotool reaches a keypad digit by pressing Num_Lock
 # around the key, which toggles Windows' Num Lock twice a key (the key goes
@@ -107,12 +119,14 @@ client_geometry() {
 }
 
 # The screen as text, read from a fresh screenshot; extra arguments X,Y ask
-# for dots.
+# for dots (zoom=N first for a picture shown at N x). The picture starts at
+# ($picture_x, $picture_y) of the client area (0, 0 unless set).
 look() {
   xwd -root -silent >"$shot" || return 1
   client_geometry || return 1
   # A Windows program: its lines end in CR LF.
-  (cd "${screen_folder:-.}" && "$wine_run" "$screen_text" "$shot" "$client_x" "$client_y" "$@" \
+  (cd "${screen_folder:-.}" && "$wine_run" "$screen_text" "$shot" \
+    "$((client_x + ${picture_x:-0}))" "$((client_y + ${picture_y:-0}))" "$@" \
     </dev/null) 2>/dev/null | tr -d '\r' >"$shot.txt"
 }
 
@@ -124,6 +138,22 @@ wait_screen() {
   while [ "$SECONDS" -le "$until" ]; do
     # The view's block graphics come out as bytes of their own codes.
     look "$@" && LC_ALL=C grep -qE "$pattern" "$shot.txt" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits up to $1 seconds until the view's top three rows show the codes $2, $3
+# and $4 and its bottom row no turn marker ("<" in column 3, ">" in column 4):
+# the slide of a turn is over, and the game waits for the next key.
+wait_turned() {
+  local until=$((SECONDS + $1))
+  while [ "$SECONDS" -le "$until" ]; do
+    if look && grep -qxF "view0:$2" "$shot.txt" && grep -qxF "view1:$3" "$shot.txt" &&
+      grep -qxF "view2:$4" "$shot.txt" &&
+      ! grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt"; then
+      return 0
+    fi
     sleep 0.2
   done
   return 1

@@ -28,31 +28,9 @@ start_program "$game/morvex-glimtor.exe"
 wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
 grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
 
-# Enter until the banner shows: a key that comes and goes while the game is
-# not polling is never seen, and Enter does nothing in a stage.
-for _ in 1 2 3; do
-  press_key Return
-  wait_screen 10 '^row1:      STAGE 1        $' && break
-done
-grep -qE '^row1:      STAGE 1        $' "$shot.txt" || fail "no STAGE 1 banner after Enter"
+pass_title "no STAGE 1 banner after Enter"
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
-
-# Waits up to $1 seconds until the view's top three rows show the codes $2, $3
-# and $4 and its bottom row no turn marker ("<" in column 3, ">" in column 4):
-# the slide of a turn is over, and the game waits for the next key.
-wait_turned() {
-  local until=$((SECONDS + $1))
-  while [ "$SECONDS" -le "$until" ]; do
-    if look && grep -qxF "view0:$2" "$shot.txt" && grep -qxF "view1:$3" "$shot.txt" &&
-      grep -qxF "view2:$4" "$shot.txt" &&
-      ! grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt"; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
 
 numpad_digits
 declare -A pad=([8]=KP_8 [2]=KP_2 [4]=KP_4 [6]=KP_6)

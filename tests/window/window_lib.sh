@@ -23,6 +23,12 @@ fail() {
 start_program() {
   (cd "${run_folder:-.}" && exec "$@") &
   pid=$!
+  wait_for_window
+}
+
+# Waits up to $window_wait_seconds (default 10) for the window of the
+# program $pid and sets $window.
+wait_for_window() {
   for _ in $(seq $((${window_wait_seconds:-10} * 10))); do
     window=$(xdotool search --name '^MORVEX GLIMTOR$' 2>/dev/null | head -n1)
     [ -n "$window" ] && return 0
@@ -31,10 +37,8 @@ start_program() {
   fail "no window captioned MORVEX GLIMTOR"
 }
 
-# Presses a key as a player does: the window has the keyboard focus, and the
-# key stays down for 100 ms. The game polls the keys; a press and release sent
-# in the same instant can fall between two polls on a busy machine.
-press_key() {
+# Gives the window the keyboard focus, as a click on its frame does.
+activate_window() {
   local focused=""
   for _ in $(seq 50); do
     focused=$(xdotool getwindowfocus 2>/dev/null)
@@ -43,29 +47,47 @@ press_key() {
     sleep 0.1
   done
   [ "$focused" = "$window" ] || fail "the window does not get the keyboard focus"
+}
+
+# Presses a key as a player does: the window has the keyboard focus, and the
+# key stays down for 100 ms. The game polls the keys; a press and release sent
+# in the same instant can fall between two polls on a busy machine.
+press_key() {
+  activate_window
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
 }
 
 # The screen as text, read from a fresh screenshot; extra arguments X,Y ask
-# for dots. With $shot_zoom set, the window shows the game at that zoom.
+# for dots. With $shot_zoom set, the window shows the game at that zoom; with
+# $shot_x and $shot_y, the game's picture starts that far into the client
+# area (fullscreen centres it).
 look() {
   xwd -root -silent >"$shot" || return 1
   local geometry x y
   geometry=$(xwininfo -id "$window" 2>/dev/null) || return 1
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  x=$((x + ${shot_x:-0}))
+  y=$((y + ${shot_y:-0}))
   (cd "${screen_folder:-.}" && "$screen_text" "$shot" "$x" "$y" zoom="${shot_zoom:-1}" "$@") \
     >"$shot.txt"
 }
 
-# Waits up to $1 seconds until the screen shows a line matching $2.
+# The client area's corner on the screen and its size: "X Y WIDTH HEIGHT".
+client_geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# Waits up to $1 seconds until the screen shows a line matching $2. The
+# rows hold glyph codes above 127 as single bytes: matched byte by byte.
 wait_screen() {
   local seconds=$1 pattern=$2
   shift 2
   for _ in $(seq $((seconds * 10))); do
-    look "$@" && grep -qE "$pattern" "$shot.txt" && return 0
+    look "$@" && LC_ALL=C grep -qE "$pattern" "$shot.txt" && return 0
     sleep 0.1
   done
   return 1
