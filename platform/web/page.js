@@ -775,6 +775,56 @@ var GlimtorPage = {
   glimtor_page_set_fullscreen: function(on) {
     GlimtorFullscreen.request(!!on);
   },
+
+  // ---- JPEG pictures, by the browser's own decoder: the file's bytes become
+  // an ImageBitmap, drawn onto a canvas of the picture's size whose pixels
+  // are written where the waiting thread says. The colours are the file's
+  // own: no colour profile is applied.
+  glimtor_page_decode_jpeg__deps: ['$GlimtorState', 'glimtor_jpeg_pixels', 'glimtor_jpeg_finished'],
+  glimtor_page_decode_jpeg__proxy: 'sync',
+  glimtor_page_decode_jpeg__sig: 'viiiii',
+  glimtor_page_decode_jpeg: function(bytes, size, width, height, id) {
+    // A Blob takes no view of shared memory: slice() copies.
+    var file = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/jpeg'});
+    var stats = GlimtorState.stats();
+    stats.jpegs = stats.jpegs || [];
+    var record = {width: width, height: height, ok: null};
+    if (stats.jpegs.length < 1000) stats.jpegs.push(record);
+    function finish(ok, why) {
+      record.ok = ok;
+      if (!ok) record.why = String(why);
+      _glimtor_jpeg_finished(id, ok ? 1 : 0);
+    }
+    Promise.resolve().then(function() {
+      return createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    }).then(function(bitmap) {
+      try {
+        if (bitmap.width !== width || bitmap.height !== height) {
+          throw new Error('decoded ' + bitmap.width + 'x' + bitmap.height + ', the header says ' +
+                          width + 'x' + height);
+        }
+        var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+                                                           : document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        var context = canvas.getContext('2d', {willReadFrequently: true});
+        if (!context) throw new Error('no canvas to draw the picture on');
+        context.drawImage(bitmap, 0, 0);
+        var rgba = context.getImageData(0, 0, width, height).data;
+      } finally {
+        bitmap.close();
+      }
+      var out = _glimtor_jpeg_pixels(id);
+      if (!out) return;  // the caller has given up
+      var pixels = HEAPU32.subarray(out >> 2, (out >> 2) + width * height);
+      for (var i = 0, at = 0; i < pixels.length; ++i, at += 4) {
+        pixels[i] = (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2];
+      }
+      finish(true);
+    }).catch(function(error) {
+      finish(false, error);
+    });
+  },
 };
 
 GlimtorPage.$GlimtorState__deps = ['$FS'];
