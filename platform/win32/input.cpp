@@ -307,10 +307,13 @@ namespace platform {
 
 GamepadState ReadGamepads() {
   // The snapshot of the last poll, only while the game's window is the one
-  // the player uses.
+  // the player uses (a poll finds it out within 10 ms; asked here too, but
+  // only when something is held, so that no pad costs one atomic read).
+  const std::uint64_t snapshot = win32::padSnapshot.load();
+  if (snapshot == 0) return {};
   const HWND window = win32::MainWindow.load();
   if (window == nullptr || GetForegroundWindow() != window) return {};
-  return win32::Unpack(win32::padSnapshot.load());
+  return win32::Unpack(snapshot);
 }
 
 }  // namespace platform

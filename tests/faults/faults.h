@@ -122,6 +122,25 @@ inline Lay Remove() {
   };
 }
 
+// A RIFF WAVE file of 16-bit mono at 8000 Hz claiming `dataBytes` of sound
+// and holding `held` of them (silence).
+inline Bytes Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::size_t held) {
+  Bytes b = {'R', 'I', 'F', 'F'};
+  fixtures::Put32(b, 36 + dataBytes);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  fixtures::Put32(b, 16);
+  fixtures::Put16(b, 1);
+  fixtures::Put16(b, 1);
+  fixtures::Put32(b, 8000);
+  fixtures::Put32(b, byteRate);
+  fixtures::Put16(b, 2);
+  fixtures::Put16(b, 16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  fixtures::Put32(b, dataBytes);
+  b.resize(b.size() + held, 0);
+  return b;
+}
+
 // ---- The cases and their fixture.
 
 // One case of a suite: its name in the test output, how it lays its broken

@@ -63,22 +63,9 @@ faults::Lay SparseBmp() {
   };
 }
 
-// A RIFF WAVE file of 16-bit mono at 8000 Hz, `held` bytes of silence.
+// A sound of `held` bytes of silence, its header saying so.
 Bytes Wav(std::uint32_t byteRate, std::size_t held) {
-  Bytes b = {'R', 'I', 'F', 'F'};
-  fixtures::Put32(b, std::uint32_t(36 + held));
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  fixtures::Put32(b, 16);
-  fixtures::Put16(b, 1);
-  fixtures::Put16(b, 1);
-  fixtures::Put32(b, 8000);
-  fixtures::Put32(b, byteRate);
-  fixtures::Put16(b, 2);
-  fixtures::Put16(b, 16);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  fixtures::Put32(b, std::uint32_t(held));
-  b.resize(b.size() + held, 0);
-  return b;
+  return faults::Wav(std::uint32_t(held), byteRate, held);
 }
 
 const char* const TooBigPicture = "too big (picture files of at most 80 MiB are read)";

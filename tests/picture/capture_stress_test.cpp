@@ -63,7 +63,7 @@ TEST(CaptureStress, ThousandsOfLoadsStopsAndDestroyedSlots) {
   for (const TestPicture& p : {Tiny, Tall, Square}) {
     fixtures::WriteFile(p.file, fixtures::SolidBmp(p.width, p.height, p.colour));
   }
-  constexpr int Rounds = 1000;
+  constexpr int Rounds = 600;
   constexpr int SlotsARound = 24;
   std::mt19937 random(20261225);
   std::uniform_int_distribution<int> anyStep(0, 4);

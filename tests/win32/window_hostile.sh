@@ -9,6 +9,9 @@
 #             shows nothing (the device's place black, a glyph's cell empty);
 #   settings  a folder, random bytes and 200 MiB of digits as the settings
 #             file: the title shows, and the folder gives the default window;
+#   keymaps   a folder, random bytes, 8 MiB of lines, a line too long and a
+#             key past the device picture as res/keys.txt: the title shows,
+#             and Enter on the keyboard passes it;
 #   closes    the window closed at random moments of the start-up, the title
 #             and the first stage: exit code 0 within 2 s of the close.
 # Every program started must end with code 0 when its window is closed.
@@ -42,6 +45,7 @@ new_run_folder() {
   mkdir -p "$run_folder/res"
   ln -s "$game/res/sound" "$run_folder/res/sound"
   cp -r "$game/res/chr" "$run_folder/res/chr"
+  if [ -f "$game/res/keys.txt" ]; then cp "$game/res/keys.txt" "$run_folder/res/keys.txt"; fi
 }
 
 # Puts the hostile file $1 (a file or a folder) in the place of the picture
@@ -49,6 +53,18 @@ new_run_folder() {
 put_picture() {
   rm -rf "$run_folder/res/chr/$2"
   cp -r --sparse=always "$1" "$run_folder/res/chr/$2"
+}
+
+# Starts the game in the run folder and expects the title, its first row
+# matching $1, and with $3 = black the device's place black; then closes it.
+# $2 names the case in failures.
+start_to_title() {
+  start_program "$game/morvex-glimtor.exe"
+  wait_screen 30 "$1" || fail "$2: no title"
+  grep -qE "$title_row3" "$shot.txt" || fail "$2: no prompt on the title"
+  if [ "${3:-}" = black ]; then
+    [ "$(pixel_at 40 40)" = "0 0 0" ] || fail "$2: the device's place shows $(pixel_at 40 40)"
+  fi
 }
 
 case "$round" in
@@ -102,10 +118,7 @@ case "$round" in
       code=$((code + 1))
     done
     put_picture "$hostile/bmp_sparse_600_mib" MORVEX.g_
-    start_program "$game/morvex-glimtor.exe"
-    wait_screen 30 "$title_row1" || fail "$((code - 128)) hostile glyphs: no title"
-    grep -qE "$title_row3" "$shot.txt" || fail "$((code - 128)) hostile glyphs: no prompt"
-    [ "$(pixel_at 40 40)" = "0 0 0" ] || fail "the sparse device picture left $(pixel_at 40 40)"
+    start_to_title "$title_row1" "$((code - 128)) hostile glyphs and a sparse device picture" black
     close_and_expect_exit_0
     echo "title with $((code - 128)) hostile glyph files and a sparse device picture (${SECONDS} s)"
 
@@ -117,10 +130,7 @@ case "$round" in
       new_run_folder
       put_picture "$hostile/$name" MORVEX.g_
       put_picture "$hostile/$name" c071.g_
-      start_program "$game/morvex-glimtor.exe"
-      wait_screen 30 '^row1:       LIMTOR        $' || fail "$name: no title with an empty G"
-      grep -qE "$title_row3" "$shot.txt" || fail "$name: no prompt"
-      [ "$(pixel_at 40 40)" = "0 0 0" ] || fail "$name as the device picture left $(pixel_at 40 40)"
+      start_to_title '^row1:       LIMTOR        $' "$name as the device and the G" black
       close_and_expect_exit_0
       echo "$name: title with an empty G and no device picture (${SECONDS} s)"
     done
@@ -129,8 +139,7 @@ case "$round" in
   settings)
     # The window of the defaults: no settings file.
     new_run_folder
-    start_program "$game/morvex-glimtor.exe"
-    wait_screen 30 "$title_row1" || fail "no settings file: no title"
+    start_to_title "$title_row1" "no settings file"
     default_size="${client_w}x$client_h"
     close_and_expect_exit_0
     for name in folder random digits; do
@@ -141,9 +150,7 @@ case "$round" in
         random) random_bytes 4096 "$seed" >"$settings" ;;
         digits) head -c 200M /dev/zero | tr '\0' 7 >"$settings" ;;
       esac
-      start_program "$game/morvex-glimtor.exe"
-      wait_screen 30 "$title_row1" || fail "settings $name: no title"
-      grep -qE "$title_row3" "$shot.txt" || fail "settings $name: no prompt"
+      start_to_title "$title_row1" "settings $name"
       if [ "$name" = folder ]; then
         [ "${client_w}x$client_h" = "$default_size" ] ||
           fail "settings folder: window ${client_w}x$client_h, not the default $default_size"
@@ -151,6 +158,29 @@ case "$round" in
       close_and_expect_exit_0
       rm -rf "$run_folder"
       echo "settings $name: title in a ${client_w}x$client_h window"
+    done
+    ;;
+
+  keymaps)
+    # The key map of the drawn keys (for the mouse and the finger) is read
+    # once at the start; whatever it holds, the keyboard plays: Enter passes
+    # the title.
+    [ -f "$game/res/keys.txt" ] || fail "the ZIP has no res/keys.txt"
+    for name in folder random huge long_line past_the_picture; do
+      new_run_folder
+      keys=$run_folder/res/keys.txt
+      rm -f "$keys"
+      case $name in
+        folder) mkdir "$keys" ;;
+        random) random_bytes 4096 "$seed" >"$keys" ;;
+        huge) yes 'ENTER 1150 408 74 106' | head -c 8M >"$keys" ;;
+        long_line) { cat "$game/res/keys.txt"; printf '# %0300d\n' 0; } >"$keys" ;;
+        past_the_picture) { cat "$game/res/keys.txt"; echo 'ENTER 1150 408 74 60000'; } >"$keys" ;;
+      esac
+      start_to_title "$title_row1" "key map $name"
+      pass_title "key map $name: Enter does not pass the title"
+      close_and_expect_exit_0
+      echo "key map $name: title, and Enter passes it (${SECONDS} s)"
     done
     ;;
 
@@ -188,6 +218,6 @@ case "$round" in
     echo "slowest close $slowest ms"
     ;;
 
-  *) fail "no round '$round' (pictures, settings, closes)" ;;
+  *) fail "no round '$round' (pictures, settings, keymaps, closes)" ;;
 esac
 echo "PASS"

@@ -77,6 +77,18 @@ press_key() {
   xdotool keyup "$1"
 }
 
+# Presses Enter at the title until the STAGE 1 banner shows, at most three
+# times: a key that comes and goes while the game is not polling is never
+# seen, and Enter does nothing in a stage. Fails with the message $1 when the
+# banner never shows.
+pass_title() {
+  for _ in 1 2 3; do
+    press_key Return
+    wait_screen 10 '^row1:      STAGE 1        $' && return 0
+  done
+  fail "$1"
+}
+
 # Makes the numeric pad's 2, 4, 6 and 8 type digits as with Num Lock on, and
 # turns Num Lock on. xdotool reaches a keypad digit by pressing Num_Lock
 # around the key, which toggles Windows' Num Lock twice a key (the key goes

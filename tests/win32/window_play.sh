@@ -28,13 +28,7 @@ start_program "$game/morvex-glimtor.exe"
 wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
 grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
 
-# Enter until the banner shows: a key that comes and goes while the game is
-# not polling is never seen, and Enter does nothing in a stage.
-for _ in 1 2 3; do
-  press_key Return
-  wait_screen 10 '^row1:      STAGE 1        $' && break
-done
-grep -qE '^row1:      STAGE 1        $' "$shot.txt" || fail "no STAGE 1 banner after Enter"
+pass_title "no STAGE 1 banner after Enter"
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
