@@ -207,10 +207,38 @@
   var query = new URLSearchParams(location.search);
   var settings = query.has('settings') ? query.get('settings')
                                        : localStorage.getItem('glimtor-settings');
-  var fields = (settings || '').split(/[,\r\n]/);
+  // The controls show what the program reads from that text, so its fields
+  // are split as the program splits them: at a comma outside double quotes,
+  // a line break (LF, or CR before LF or at the end) and a NUL. Only the
+  // first three fields matter.
+  function settingsFields(text) {
+    var fields = [];
+    var start = 0;
+    var quoted = false;
+    for (var i = 0; i < text.length && fields.length < 3; ++i) {
+      var c = text[i];
+      var crlf = c === '\r' && text[i + 1] === '\n';
+      if (c === '\n' || c === '\0' || (c === ',' && !quoted) ||
+          (c === '\r' && (crlf || i + 1 === text.length))) {
+        fields.push(text.slice(start, i));
+        if (crlf) ++i;
+        start = i + 1;
+        quoted = false;
+      } else if (c === '"') {
+        quoted = !quoted;
+      }
+    }
+    if (fields.length < 3) fields.push(text.slice(start));
+    return fields;
+  }
+  var fields = settingsFields(settings || '');
+  // A value is read as the program reads a whole number: after blanks
+  // (spaces and tabs only), a sign and the digits that follow, as far as they
+  // go. Anything else, or a value no control offers, shows `fallback`.
   function pick(id, value, fallback) {
     var select = byId(id);
-    var number = String(Math.trunc(Number(value)));
+    var digits = /^[ \t]*([+-]?[0-9]+)/.exec(value || '');
+    var number = digits ? String(Number(digits[1])) : '';
     var known = Array.prototype.some.call(select.options, function(o) { return o.value === number; });
     select.value = known ? number : fallback;
   }
