@@ -29,7 +29,7 @@
 
 #include "platform/pixels.h"
 #include "platform/platform.h"
-#include "tests/platform_sdl/virtual_pad.h"
+#include "tests/platform/sdl/virtual_pad.h"
 
 namespace {
 
