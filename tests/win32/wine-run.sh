@@ -15,7 +15,8 @@
 # would hold ctest's pipes open, and ctest would wait for it for ever.
 set -u
 
-export WINEDEBUG=-all
+# Wine's own errors only: a program that Wine cannot start says why.
+export WINEDEBUG=-all,err+all
 export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe="
 export WINEARCH=win64
 
@@ -34,6 +35,22 @@ if [ -z "${WINEPREFIX:-}" ]; then
   fi
 fi
 export WINEPREFIX
+# This Wine keeps its server's socket in a folder under $TMPDIR whose name it
+# writes into the prefix: callers of one prefix with different TMPDIRs would
+# each start a server of their own, both writing the prefix's registry. So
+# every caller of a prefix uses the folder beside it.
+export TMPDIR="$WINEPREFIX.tmp"
+mkdir -p "$TMPDIR"
+
+# Wine without address randomization. Linux puts the heap of a starting
+# program anywhere up to 1 GiB above the program, and for Wine's loader (at
+# 0x7d000000) that takes in 0x7ffe0000, where Wine maps the system's shared
+# data: about one start in 20,000 ended at once with code 1 ("failed to map
+# the shared user data"), before the program ran. Unrandomized, the heap
+# starts right after the loader, as Wine expects.
+wine_fixed() {
+  setarch "$(uname -m)" -R wine "$@"
+}
 
 if [ "${1:-}" = --stop ]; then
   [ -d "$WINEPREFIX" ] && wineserver -k </dev/null >/dev/null 2>&1
@@ -47,7 +64,7 @@ fi
 # descriptor 9 either, or the lock would be held as long as they live.)
 start_server() {
   if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
-    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+    wine_fixed cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
 }
 
@@ -59,7 +76,7 @@ if [ ! -f "$WINEPREFIX/.glimtor-ready" ]; then
       rm -rf "$WINEPREFIX"
       mkdir -p "$WINEPREFIX"
       start_server
-      wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1 9>&-
+      wine_fixed reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >/dev/null 2>&1 9>&-
       # The server writes the registry out as it ends; the next one starts
       # only once it has gone.
       wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
@@ -74,4 +91,4 @@ fi
 ) 9>"$WINEPREFIX.lock"
 
 [ $# -gt 0 ] || exit 0
-exec wine "$@"
+exec setarch "$(uname -m)" -R wine "$@"
