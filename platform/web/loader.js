@@ -288,7 +288,11 @@
   function startWorker() {
     if (!worker) return Promise.resolve('none');
     return worker.register('service-worker.js').then(function(registration) {
-      if (worker.controller) return 'controlled';
+      if (worker.controller) {
+        // Look for a newer build now (the browser's own look may wait).
+        registration.update().catch(function() {});
+        return 'controlled';
+      }
       return new Promise(function(resolve, reject) {
         worker.addEventListener('controllerchange', function() { resolve('controlled'); });
         var installing = registration.installing || registration.waiting;

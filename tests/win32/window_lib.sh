@@ -68,12 +68,12 @@ focus_window() {
   fail "the window does not get the keyboard focus"
 }
 
-# Presses a key as a player does, down for 100 ms: Wine's key state query can
-# report a key as up for 50 ms after it went down.
+# Presses the key $1 as a player does, down for $2 seconds (default 0.1):
+# Wine's key state query can report a key as up for 50 ms after it went down.
 press_key() {
   focus_window
   xdotool keydown "$1"
-  sleep 0.1
+  sleep "${2:-0.1}"
   xdotool keyup "$1"
 }
 

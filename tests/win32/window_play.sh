@@ -19,11 +19,24 @@ trap 'cleanup; rm -rf "$work"' EXIT
 keys=$("$wine_run" "$stage_keys" </dev/null | tr -d '\r')
 [ "$(wc -l <<<"$keys")" -gt 10 ] || fail "no route: $keys"
 
-# Sound off: each beep is a pause of 120 ms, longer than a key is held, so a
-# key moves once.
+# Sound on, with beeps of 800 ms of silence: the test prefix has no audio
+# device, so a beep is a pause of the sound's length. The game takes a key,
+# beeps, moves, and only then reads the keys again. Wine tells the game of a
+# key's going down and up only when the program's window thread gets to the
+# X events, which a loaded machine can delay; a key held 300 ms is seen even
+# when its going down is taken late, and is up long before the game reads
+# again even when its going up is. (With sound off a beep is a pause of
+# 120 ms, and a key held 100 ms was once taken twice.)
 run_folder=$work
-ln -s "$game/res" "$run_folder/res"
-printf '0\r\n0\r\n' >"$run_folder/MORVEX_GLIMTOR_ini.txt"
+mkdir -p "$run_folder/res/sound"
+ln -s "$game/res/chr" "$run_folder/res/chr"
+ln -s "$game/res/keys.txt" "$run_folder/res/keys.txt"
+for beep in beep0 beep1; do
+  perl -e 'my $n = 6400; binmode STDOUT;
+    print "RIFF", pack("V", 36 + 2 * $n), "WAVEfmt ", pack("VvvVVvv", 16, 1, 1, 8000, 16000, 2, 16),
+      "data", pack("V", 2 * $n), pack("v*", (0) x $n)' >"$run_folder/res/sound/$beep.wav"
+done
+printf '0\r\n1\r\n' >"$run_folder/MORVEX_GLIMTOR_ini.txt"
 start_program "$game/morvex-glimtor.exe"
 wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
 grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
@@ -54,7 +67,7 @@ while IFS='|' read -r step v0 v1 v2; do
   if [ "$digit" = 4 ] || [ "$digit" = 6 ]; then
     [ "$views" != "$previous" ] || fail "turn $i does not change the view: it cannot be seen"
   fi
-  press_key "$key"
+  press_key "$key" 0.3
   if [ "$i" -eq "$count" ]; then break; fi
   if [ "$digit" = 8 ] || [ "$digit" = 2 ]; then
     # The map dot of cell (x, y) is dot (67 + x, 32 - y), drawn last.
