@@ -22,10 +22,10 @@ int ZoomAsked = 1;
 
 namespace {
 
-constexpr char kSettingsFile[] = "MORVEX_GLIMTOR_ini.txt";
+constexpr char SettingsFileName[] = "MORVEX_GLIMTOR_ini.txt";
 
 // The settings file as a stream of bytes, read in large blocks; without a
-// file it has none. Only its first kSettingsReadLimit bytes are read: what
+// file it has none. Only its first SettingsReadLimit bytes are read: what
 // lies beyond counts as the file's end, so a file of any size costs a
 // bounded time at start-up, in the memory of one block.
 class SettingsFile : public SettingsBytes {
@@ -44,7 +44,7 @@ class SettingsFile : public SettingsBytes {
       return;
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // the block below is the only buffer
-    block_.reset(new (std::nothrow) std::uint8_t[kBlockBytes]);
+    block_.reset(new (std::nothrow) std::uint8_t[BlockBytes]);
   }
   ~SettingsFile() override {
     if (file_ != nullptr) std::fclose(file_);
@@ -58,31 +58,31 @@ class SettingsFile : public SettingsBytes {
   }
 
  private:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t BlockBytes = 64 * 1024;
 
   int NextBlock() {
-    if (file_ == nullptr || block_ == nullptr) return kEnd;
-    if (read_ >= kSettingsReadLimit) {
+    if (file_ == nullptr || block_ == nullptr) return End;
+    if (read_ >= SettingsReadLimit) {
       // Only when a byte past the limit is really there: the file is cut.
       std::uint8_t beyond = 0;
       if (!told_ && std::fread(&beyond, 1, 1, file_) == 1) {
         told_ = true;
-        platform::ReportRefused(path_, "too big: only its first " +
-                                           std::to_string(kSettingsReadLimit >> 20) +
-                                           " MiB are read");
+        platform::ReportRefused(
+            path_,
+            "too big: only its first " + std::to_string(SettingsReadLimit >> 20) + " MiB are read");
       }
-      return kEnd;
+      return End;
     }
-    held_ = std::fread(block_.get(), 1, std::min(kBlockBytes, kSettingsReadLimit - read_), file_);
+    held_ = std::fread(block_.get(), 1, std::min(BlockBytes, SettingsReadLimit - read_), file_);
     at_ = 0;
     read_ += held_;
     if (held_ > 0) return block_[at_++];
-    if (!std::ferror(file_)) return kEnd;
+    if (!std::ferror(file_)) return End;
     if (!told_) {
       told_ = true;
       platform::ReportRefused(path_, "cannot be read");
     }
-    return kError;
+    return Error;
   }
 
   std::string path_;
@@ -99,31 +99,31 @@ class SettingsFile : public SettingsBytes {
 std::optional<numtext::Text> ReadTextField(SettingsBytes& bytes) {
   int c = bytes.Next();
   while (c == ' ' || c == '\t') c = bytes.Next();
-  if (c == SettingsBytes::kEnd || c == SettingsBytes::kError) return std::nullopt;
+  if (c == SettingsBytes::End || c == SettingsBytes::Error) return std::nullopt;
 
   numtext::Text text;
   auto keep = [&text](int byte) {
-    if (text.size() < kSettingsFieldLimit) text += static_cast<char>(byte);
+    if (text.size() < SettingsFieldLimit) text += static_cast<char>(byte);
   };
   bool quoted = false;
   // A byte already read that is to be looked at next: the field's first byte,
   // and the byte put back after a carriage return that ended nothing.
-  constexpr int kNothing = -3;
+  constexpr int Nothing = -3;
   int pending = c;
   for (;;) {
-    if (pending != kNothing) {
+    if (pending != Nothing) {
       c = pending;
-      pending = kNothing;
+      pending = Nothing;
     } else {
       c = bytes.Next();
     }
-    if (c == SettingsBytes::kError) return std::nullopt;
-    if (c == SettingsBytes::kEnd || c == 0 || c == '\n') break;
+    if (c == SettingsBytes::Error) return std::nullopt;
+    if (c == SettingsBytes::End || c == 0 || c == '\n') break;
     if (c == ',' && !quoted) break;
     if (c == '\r') {
       const int after = bytes.Next();
-      if (after == SettingsBytes::kError) return std::nullopt;
-      if (after == '\n' || after == SettingsBytes::kEnd) break;
+      if (after == SettingsBytes::Error) return std::nullopt;
+      if (after == '\n' || after == SettingsBytes::End) break;
       keep(c);
       pending = after;
       continue;
@@ -157,7 +157,7 @@ int ReadSettings() {
   numtext::Text third;
   {
     // Open for reading only, and closed again at the end of this block.
-    SettingsFile file(platform::NativePath(kSettingsFile));
+    SettingsFile file(platform::NativePath(SettingsFileName));
     if (std::optional<numtext::Text> field = ReadTextField(file)) first = std::move(*field);
     if (std::optional<numtext::Text> field = ReadTextField(file)) second = std::move(*field);
     if (std::optional<numtext::Text> field = ReadTextField(file)) third = std::move(*field);

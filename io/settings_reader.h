@@ -15,11 +15,11 @@ namespace io {
 // test's script.
 class SettingsBytes {
  public:
-  static constexpr int kEnd = -1;    // the end of the file
-  static constexpr int kError = -2;  // reading failed
+  static constexpr int End = -1;    // the end of the file
+  static constexpr int Error = -2;  // reading failed
 
   virtual ~SettingsBytes() = default;
-  // The next byte (0-255), kEnd or kError.
+  // The next byte (0-255), End or Error.
   virtual int Next() = 0;
 };
 
@@ -27,13 +27,13 @@ class SettingsBytes {
 // (so the next field starts where it should) but its further bytes are dropped;
 // no number the game reads needs more, and a file of any size costs no more
 // memory than this.
-constexpr std::size_t kSettingsFieldLimit = 4096;
+constexpr std::size_t SettingsFieldLimit = 4096;
 
 // The most of the settings file that is read: bytes past it count as the
 // file's end. Far more than any settings file holds (a few bytes), so every
 // file of the fields the game reads gives the same values; a huge file costs
 // a bounded time at start-up.
-constexpr std::size_t kSettingsReadLimit = std::size_t(16) << 20;
+constexpr std::size_t SettingsReadLimit = std::size_t(16) << 20;
 
 // Reads the next field, going on from where the previous one ended: blanks
 // (space, tab) in front are skipped; a comma outside double quotes, a line

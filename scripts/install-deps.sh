@@ -9,9 +9,8 @@
 set -euo pipefail
 
 build_packages=(g++ make cmake pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libx11-dev)
-# libjpeg-turbo: the JPEG decoder of the headless backend; stb_image: the
-# browser backend's.
-build_packages+=(libjpeg62-turbo-dev libstb-dev)
+# libjpeg-turbo: the JPEG decoder of the headless backend.
+build_packages+=(libjpeg62-turbo-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
                imagemagick clang libclang-rt-14-dev desktop-file-utils
                lintian appstream dpkg-dev file groff-base  # the package checks

@@ -19,12 +19,12 @@ using Clock = std::chrono::steady_clock;
 // How old the snapshot may be before a read brings it up to date: the game
 // polls several keys in a row every few milliseconds, and one update serves
 // them all. With no pad open only a pad's arrival is waited for, less often.
-constexpr auto kRefreshWithPads = std::chrono::milliseconds(4);
-constexpr auto kRefreshWithoutPads = std::chrono::milliseconds(100);
+constexpr auto RefreshWithPads = std::chrono::milliseconds(4);
+constexpr auto RefreshWithoutPads = std::chrono::milliseconds(100);
 
 // The events SDL would queue for every change on a pad. The state is read
 // from the pads, not from these.
-constexpr Uint32 kChangeEvents[] = {
+constexpr Uint32 ChangeEvents[] = {
     SDL_JOYAXISMOTION,
     SDL_JOYBALLMOTION,
     SDL_JOYHATMOTION,
@@ -101,8 +101,8 @@ void PrepareGamepads() {
   // The event loop leaves the joysticks alone: updating them from there
   // makes SDL end every event wait after a few seconds, pads or not, and
   // would still see a pad only when something else woke the loop.
-  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-  for (const Uint32 type : kChangeEvents) SDL_EventState(type, SDL_IGNORE);
+  SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
+  for (const Uint32 type : ChangeEvents) SDL_EventState(type, SDL_IGNORE);
   const Uint32 type = SDL_RegisterEvents(1);
   if (type != Uint32(-1)) startEventType.store(type);
 }
@@ -156,7 +156,7 @@ GamepadState ReadGamepads() {
   if (!sdl::hasFocus.load()) return {};
   std::lock_guard<std::mutex> guard(sdl::padLock);
   const auto now = sdl::Clock::now();
-  const auto age = sdl::pads.empty() ? sdl::kRefreshWithoutPads : sdl::kRefreshWithPads;
+  const auto age = sdl::pads.empty() ? sdl::RefreshWithoutPads : sdl::RefreshWithPads;
   if (sdl::refreshedAt == sdl::Clock::time_point{} || now - sdl::refreshedAt >= age) {
     // Reads what the pads sent since and looks for pads that came or went
     // (those are announced to the window thread's event loop).

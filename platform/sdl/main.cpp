@@ -16,6 +16,23 @@
 // - A fixed frame is asked for, not imposed: the window gets minimum size =
 //   maximum size, and the window manager decides what that means for its
 //   buttons (openbox keeps drawing a maximise button that does nothing).
+// - Pointers: the left mouse button is the mouse's one pointer; the other
+//   buttons do nothing. Up to ten fingers are told apart at once; further ones
+//   are passed over. SDL reports no cancelled touch: a finger counts as down
+//   until SDL says it went up, or until the window loses the focus. Where the
+//   mouse cannot be captured, a mouse that leaves the window with its button
+//   down is cancelled.
+// - Gamepads: SDL's game controller layer starts when the game first reads
+//   the pads. The pads are brought up to date when the game reads them (at
+//   most every 4 ms; every 100 ms while none is open, to see one come), not
+//   by the event loop. SDL takes no button press while the window lacks the
+//   keyboard focus: a button held while the focus comes back counts once it
+//   is pressed again.
+// - Fullscreen: on X11 the window manager carries it out
+//   (_NET_WM_STATE_FULLSCREEN) and is given a second; with none, the window is
+//   laid over its monitor here. A fullscreen that the window manager enters on
+//   its own is left where the window manager puts the window back, since its
+//   place before is not known.
 #include <SDL.h>
 
 #ifdef GLIMTOR_HAVE_MALLOPT

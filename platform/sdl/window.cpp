@@ -24,9 +24,9 @@ namespace platform::sdl {
 
 // The mouse is one pointer; each finger down is another, with an id of its
 // own from a few ids for fingers.
-constexpr int kMousePointer = 0;
-constexpr int kFirstFingerPointer = 1;
-constexpr std::size_t kFingers = 10;
+constexpr int MousePointer = 0;
+constexpr int FirstFingerPointer = 1;
+constexpr std::size_t Fingers = 10;
 
 struct Finger {
   bool down = false;
@@ -60,7 +60,7 @@ struct platform::Window {
   // The left mouse button is down, and whether the mouse is captured for it.
   bool mouseDown = false;
   bool mouseCaptured = false;
-  std::array<platform::sdl::Finger, platform::sdl::kFingers> fingers{};
+  std::array<platform::sdl::Finger, platform::sdl::Fingers> fingers{};
   // Fullscreen, as the last Resized said, and how the window was before.
   bool fullscreen = false;
   platform::sdl::WindowedGeometry windowed;
@@ -270,14 +270,14 @@ void FingerToPixels(SDL_Window* window, float fx, float fy, int& x, int& y) {
 int FingerPointer(Window* window, SDL_TouchID touch, SDL_FingerID finger, bool press) {
   for (std::size_t i = 0; i < window->fingers.size(); ++i) {
     const Finger& f = window->fingers[i];
-    if (f.down && f.touch == touch && f.finger == finger) return kFirstFingerPointer + int(i);
+    if (f.down && f.touch == touch && f.finger == finger) return FirstFingerPointer + int(i);
   }
   if (!press) return -1;
   for (std::size_t i = 0; i < window->fingers.size(); ++i) {
     Finger& f = window->fingers[i];
     if (f.down) continue;
     f = {true, touch, finger};
-    return kFirstFingerPointer + int(i);
+    return FirstFingerPointer + int(i);
   }
   return -1;  // more fingers than ids: this one is passed over
 }
@@ -312,12 +312,12 @@ bool PointerOf(Window* window, const SDL_Event& e, Event& out) {
         // Captured, the release comes to us even outside the window.
         if (!window->mouseDown) window->mouseCaptured = SDL_CaptureMouse(SDL_TRUE) == 0;
         window->mouseDown = true;
-        out = PointerEvent(EventKind::PointerDown, kMousePointer, x, y);
+        out = PointerEvent(EventKind::PointerDown, MousePointer, x, y);
         return true;
       }
       if (!window->mouseDown) return false;
       ReleaseMouse(window);
-      out = PointerEvent(EventKind::PointerUp, kMousePointer, x, y);
+      out = PointerEvent(EventKind::PointerUp, MousePointer, x, y);
       return true;
     }
     case SDL_MOUSEMOTION: {
@@ -327,7 +327,7 @@ bool PointerOf(Window* window, const SDL_Event& e, Event& out) {
       }
       int x = e.motion.x, y = e.motion.y;
       MouseToPixels(window->sdl, x, y);
-      out = PointerEvent(EventKind::PointerMove, kMousePointer, x, y);
+      out = PointerEvent(EventKind::PointerMove, MousePointer, x, y);
       return true;
     }
     case SDL_FINGERDOWN:
@@ -346,7 +346,7 @@ bool PointerOf(Window* window, const SDL_Event& e, Event& out) {
       if (e.type == SDL_FINGERDOWN) kind = EventKind::PointerDown;
       if (e.type == SDL_FINGERUP) {
         kind = EventKind::PointerUp;
-        window->fingers[std::size_t(pointer - kFirstFingerPointer)] = {};
+        window->fingers[std::size_t(pointer - FirstFingerPointer)] = {};
       }
       out = PointerEvent(kind, pointer, x, y);
       return true;
@@ -360,20 +360,20 @@ bool PointerOf(Window* window, const SDL_Event& e, Event& out) {
 void CancelPointers(Window* window) {
   if (window->mouseDown) {
     ReleaseMouse(window);
-    window->pending.push_back(PointerEvent(EventKind::PointerCancel, kMousePointer, 0, 0));
+    window->pending.push_back(PointerEvent(EventKind::PointerCancel, MousePointer, 0, 0));
   }
   for (std::size_t i = 0; i < window->fingers.size(); ++i) {
     if (!window->fingers[i].down) continue;
     window->fingers[i] = {};
     window->pending.push_back(
-        PointerEvent(EventKind::PointerCancel, kFirstFingerPointer + int(i), 0, 0));
+        PointerEvent(EventKind::PointerCancel, FirstFingerPointer + int(i), 0, 0));
   }
 }
 
 // ---- Fullscreen
 
 // How long the window manager is given to carry out a fullscreen change.
-constexpr Uint64 kFullscreenWaitMs = 1000;
+constexpr Uint64 FullscreenWaitMs = 1000;
 
 // Whether the window is fullscreen now, as the system has it. On X11 the
 // window manager's word counts; with no window manager, whether the window
@@ -458,7 +458,7 @@ void RestoreWindowed(Window* window) {
 // up.
 template <typename Done>
 void PumpUntil(Done done) {
-  const Uint64 until = SDL_GetTicks64() + kFullscreenWaitMs;
+  const Uint64 until = SDL_GetTicks64() + FullscreenWaitMs;
   for (;;) {
     SDL_PumpEvents();
     if (done() || SDL_GetTicks64() >= until) return;
@@ -621,7 +621,7 @@ Event WaitEvent(Window* window) {
             // the window: its release will not come here.
             if (window->mouseDown && !window->mouseCaptured) {
               sdl::ReleaseMouse(window);
-              return sdl::PointerEvent(EventKind::PointerCancel, sdl::kMousePointer, 0, 0);
+              return sdl::PointerEvent(EventKind::PointerCancel, sdl::MousePointer, 0, 0);
             }
             break;
           default:

@@ -207,10 +207,38 @@
   var query = new URLSearchParams(location.search);
   var settings = query.has('settings') ? query.get('settings')
                                        : localStorage.getItem('glimtor-settings');
-  var fields = (settings || '').split(/[,\r\n]/);
+  // The controls show what the program reads from that text, so its fields
+  // are split as the program splits them: at a comma outside double quotes,
+  // a line break (LF, or CR before LF or at the end) and a NUL. Only the
+  // first three fields matter.
+  function settingsFields(text) {
+    var fields = [];
+    var start = 0;
+    var quoted = false;
+    for (var i = 0; i < text.length && fields.length < 3; ++i) {
+      var c = text[i];
+      var crlf = c === '\r' && text[i + 1] === '\n';
+      if (c === '\n' || c === '\0' || (c === ',' && !quoted) ||
+          (c === '\r' && (crlf || i + 1 === text.length))) {
+        fields.push(text.slice(start, i));
+        if (crlf) ++i;
+        start = i + 1;
+        quoted = false;
+      } else if (c === '"') {
+        quoted = !quoted;
+      }
+    }
+    if (fields.length < 3) fields.push(text.slice(start));
+    return fields;
+  }
+  var fields = settingsFields(settings || '');
+  // A value is read as the program reads a whole number: after blanks
+  // (spaces and tabs only), a sign and the digits that follow, as far as they
+  // go. Anything else, or a value no control offers, shows `fallback`.
   function pick(id, value, fallback) {
     var select = byId(id);
-    var number = String(Math.trunc(Number(value)));
+    var digits = /^[ \t]*([+-]?[0-9]+)/.exec(value || '');
+    var number = digits ? String(Number(digits[1])) : '';
     var known = Array.prototype.some.call(select.options, function(o) { return o.value === number; });
     select.value = known ? number : fallback;
   }
@@ -236,6 +264,7 @@
   // While it installs, the worker downloads every file of the game and tells
   // how far it is; a file it could not get ends the install.
   var workerFailure = null;
+  var onWorkerFailure = null;  // the start waiting for the worker, told of its failure
   if (worker) {
     worker.addEventListener('message', function(event) {
       var message = event.data || {};
@@ -244,6 +273,7 @@
         showProgress(message.loaded, message.total);
       } else if (message.type === 'failed') {
         workerFailure = new FileFailure(message.kind, message.name, message.detail);
+        if (onWorkerFailure) onWorkerFailure(workerFailure);
       }
     });
     if (worker.startMessages) worker.startMessages();
@@ -258,7 +288,11 @@
   function startWorker() {
     if (!worker) return Promise.resolve('none');
     return worker.register('service-worker.js').then(function(registration) {
-      if (worker.controller) return 'controlled';
+      if (worker.controller) {
+        // Look for a newer build now (the browser's own look may wait).
+        registration.update().catch(function() {});
+        return 'controlled';
+      }
       return new Promise(function(resolve, reject) {
         worker.addEventListener('controllerchange', function() { resolve('controlled'); });
         var installing = registration.installing || registration.waiting;
@@ -267,10 +301,13 @@
           if (registration.active) registration.active.postMessage({type: 'claim'});
           return;
         }
+        onWorkerFailure = reject;
         installing.addEventListener('statechange', function() {
-          if (installing.state === 'redundant') {
+          // Its word on what failed may come just after.
+          if (installing.state !== 'redundant') return;
+          setTimeout(function() {
             reject(workerFailure || new Error('the service worker could not be installed'));
-          }
+          }, 1000);
         });
       });
     });

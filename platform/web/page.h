@@ -41,6 +41,19 @@ void glimtor_page_offer_fullscreen();
 // refused: it lets a page enter fullscreen only soon after a gesture).
 void glimtor_page_set_fullscreen(int on);
 
+// Starts decoding the JPEG file of `size` bytes at `bytes` (copied before
+// this returns) with the browser's image decoder and returns. Once decoded,
+// the page asks glimtor_jpeg_pixels(id) where to write its `width` x `height`
+// pixels (0x00RRGGBB, rows from the top) and writes them there; then, or when
+// the file cannot be decoded or decodes to another size, it calls
+// glimtor_jpeg_finished(id, ok).
+void glimtor_page_decode_jpeg(const std::uint8_t* bytes, int size, int width, int height, int id);
+
+// Copies every regular file of the page's file system into memory of the
+// program's that is never freed, and hands each over with
+// glimtor_files_add(path, data, size) (files.cpp) before it returns.
+void glimtor_page_share_files();
+
 // Writes the usable size of the screen, in pixels, to size[0] and size[1].
 void glimtor_page_screen_size(int* size);
 

@@ -46,6 +46,7 @@ var GlimtorPage = {
     },
     // Browsers start sound only after a key press or a click on the page.
     resumeAudio: function() {
+      GlimtorAudio.gesture();
       var audio = GlimtorState.audio;
       if (audio && audio.state !== 'running' && audio.state !== 'closed') {
         audio.resume().catch(function() {});
@@ -287,6 +288,7 @@ var GlimtorPage = {
   },
 
   glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', '$GlimtorFullscreen',
+                                     '$GlimtorAudio', '$GlimtorThreads',
                                      'glimtor_key',
                                      'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
@@ -306,14 +308,6 @@ var GlimtorPage = {
     context.fillRect(0, 0, width, height);
     var title = document.getElementById('game-caption');
     if (title) title.textContent = UTF8ToString(caption);
-    if (!GlimtorState.audio) {
-      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      try {
-        if (AudioContextClass) GlimtorState.audio = new AudioContextClass();
-      } catch (e) {
-        GlimtorState.audio = null;
-      }
-    }
     if (!GlimtorState.listening) {
       GlimtorState.listening = true;
       document.addEventListener('keydown', GlimtorState.onKeyDown);
@@ -328,6 +322,7 @@ var GlimtorPage = {
       if (close) close.addEventListener('click', GlimtorState.onClose);
       GlimtorInput.listen(canvas);
       GlimtorFullscreen.listen();
+      GlimtorState.stats().workers = GlimtorThreads.workers;
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -472,7 +467,7 @@ var GlimtorPage = {
     var record = {id: id, frames: frames, rate: rate, ms: 1000 * frames / rate,
                   heard: false, start: performance.now(), end: null, released: null};
     stats.beeps.push(record);
-    var audio = GlimtorState.audio;
+    var audio = GlimtorAudio.wanted();
     stats.audioState = audio ? audio.state : 'none';
     if (!audio || audio.state !== 'running') return 0;
     var buffer;
@@ -774,6 +769,97 @@ var GlimtorPage = {
   glimtor_page_set_fullscreen__sig: 'vi',
   glimtor_page_set_fullscreen: function(on) {
     GlimtorFullscreen.request(!!on);
+  },
+
+  // ---- JPEG pictures, by the browser's own decoder: the file's bytes become
+  // an ImageBitmap, drawn onto a canvas of the picture's size whose pixels
+  // are written where the waiting thread says. The colours are the file's
+  // own: no colour profile is applied.
+  glimtor_page_decode_jpeg__deps: ['$GlimtorState', 'glimtor_jpeg_pixels', 'glimtor_jpeg_finished'],
+  glimtor_page_decode_jpeg__proxy: 'sync',
+  glimtor_page_decode_jpeg__sig: 'viiiii',
+  glimtor_page_decode_jpeg: function(bytes, size, width, height, id) {
+    // A Blob takes no view of shared memory: slice() copies.
+    var file = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/jpeg'});
+    var stats = GlimtorState.stats();
+    stats.jpegs = stats.jpegs || [];
+    var record = {width: width, height: height, ok: null};
+    if (stats.jpegs.length < 1000) stats.jpegs.push(record);
+    function finish(ok, why) {
+      record.ok = ok;
+      if (!ok) record.why = String(why);
+      _glimtor_jpeg_finished(id, ok ? 1 : 0);
+    }
+    Promise.resolve().then(function() {
+      return createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    }).then(function(bitmap) {
+      try {
+        if (bitmap.width !== width || bitmap.height !== height) {
+          throw new Error('decoded ' + bitmap.width + 'x' + bitmap.height + ', the header says ' +
+                          width + 'x' + height);
+        }
+        var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+                                                           : document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        var context = canvas.getContext('2d', {willReadFrequently: true});
+        if (!context) throw new Error('no canvas to draw the picture on');
+        context.drawImage(bitmap, 0, 0);
+        var rgba = context.getImageData(0, 0, width, height).data;
+      } finally {
+        bitmap.close();
+      }
+      var out = _glimtor_jpeg_pixels(id);
+      if (!out) return;  // the caller has given up
+      var pixels = HEAPU32.subarray(out >> 2, (out >> 2) + width * height);
+      for (var i = 0, at = 0; i < pixels.length; ++i, at += 4) {
+        pixels[i] = (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2];
+      }
+      finish(true);
+    }).catch(function(error) {
+      finish(false, error);
+    });
+  },
+
+  // ---- The sound's AudioContext, made only once the game plays a sound (with
+  // the sound off it never does) and the player has pressed a key or touched
+  // the page: a context made before that would only wait, suspended.
+  $GlimtorAudio: {
+    asked: false,  // the game has played a sound
+    make: function() {
+      if (GlimtorState.audio || GlimtorState.ended) return;
+      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      try {
+        if (AudioContextClass) GlimtorState.audio = new AudioContextClass();
+      } catch (e) {
+        GlimtorState.audio = null;
+      }
+      var stats = GlimtorState.stats();
+      stats.audioContexts = (stats.audioContexts || 0) + 1;
+    },
+    // The player pressed a key or touched the page.
+    gesture: function() {
+      if (GlimtorAudio.asked) GlimtorAudio.make();
+    },
+    // The game plays a sound: the context, once the player has been active
+    // on the page (or where the browser cannot tell), else null for now.
+    wanted: function() {
+      GlimtorAudio.asked = true;
+      var activation = navigator.userActivation;
+      if (!activation || activation.hasBeenActive) GlimtorAudio.make();
+      return GlimtorState.audio;
+    },
+  },
+
+  // For the page's tests and bench/web.sh: the program's workers, those
+  // made before it started (the pool) and all made so far. A thread that
+  // finds no worker free in the pool waits while a new one starts.
+  $GlimtorThreads__deps: ['$PThread'],
+  $GlimtorThreads: {
+    workers: function() {
+      return {made: PThread.unusedWorkers.length + PThread.runningWorkers.length,
+              busy: PThread.runningWorkers.length, pool: {{{ PTHREAD_POOL_SIZE }}}};
+    },
   },
 };
 

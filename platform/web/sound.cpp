@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/refused.h"
 #include "platform/wav.h"
 #include "platform/web/page.h"
 
@@ -67,9 +69,15 @@ void PlayWavFile(const std::string& path) {
   const bool readable = ReadWavFile(path, sound) && sound.Frames() > 0;
   if (!readable) sound = DefaultBeep();
   if (web::Play(sound) != web::Outcome::Unplayable) return;
-  // A file that the page could not take gets our beep; should even that
+  // A file that the page could not take (a browser's audio takes only some
+  // rates and channel counts) gets our beep, and its line; should even that
   // fail, the game pauses for as long as the sound lasts.
-  if (readable && web::Play(DefaultBeep()) != web::Outcome::Unplayable) return;
+  if (readable) {
+    ReportRefused(path, "the browser cannot play it (" + std::to_string(sound.rate) + " Hz, " +
+                            std::to_string(sound.channels) +
+                            (sound.channels == 1 ? " channel)" : " channels)"));
+    if (web::Play(DefaultBeep()) != web::Outcome::Unplayable) return;
+  }
   SleepMs(int(sound.LengthMs()));
 }
 

@@ -226,7 +226,7 @@ Event WaitEvent(Window* window) {
       // The page's event carries the fullscreen canvas's size in `area`; the
       // canvas is resized here, with no lock of ours held (the page is
       // called), before the game hears of it.
-      if (window != nullptr && window == web::theWindow) {
+      if (window == web::theWindow) {
         web::ApplyFullscreen(window, event.fullscreen, {event.area.width, event.area.height});
       }
       event.area = {};
@@ -244,7 +244,7 @@ void PostWake(Window*) {
   web::eventChanged.notify_all();
 }
 
-void Present(Window* window, int x, int y, const PixelBlock& block) {
+void Present(Window*, int x, int y, const PixelBlock& block) {
   if (block.pixels == nullptr || block.width <= 0 || block.height <= 0) {
     return;
   }
@@ -330,7 +330,7 @@ bool KeyIsDown(int key) {
 void SetFullscreen(Window* window, bool on) {
   // The page answers with a Resized event, also when the frame stays as it
   // is (the browser refused, or it already was so).
-  if (window != nullptr && window == web::theWindow) glimtor_page_set_fullscreen(on ? 1 : 0);
+  if (window == web::theWindow) glimtor_page_set_fullscreen(on ? 1 : 0);
 }
 
 GamepadState ReadGamepads() {

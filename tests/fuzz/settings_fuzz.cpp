@@ -26,8 +26,8 @@ class ScriptedBytes : public io::SettingsBytes {
   ScriptedBytes(const std::uint8_t* data, std::size_t size, std::size_t errorAt)
       : data_(data), size_(size), errorAt_(errorAt) {}
   int Next() override {
-    if (at_ == errorAt_) return kError;
-    if (at_ >= size_) return kEnd;
+    if (at_ == errorAt_) return Error;
+    if (at_ >= size_) return End;
     return data_[at_++];
   }
 
@@ -75,7 +75,7 @@ struct RuleReader {
 };
 
 std::string Kept(const std::string& field) {
-  return field.substr(0, io::kSettingsFieldLimit);
+  return field.substr(0, io::SettingsFieldLimit);
 }
 
 // The byte a field stands for: its number without the fraction, modulo 256;
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> want = rules.Field();
     FUZZ_CHECK(got.has_value() == want.has_value());
     if (!got) break;
-    FUZZ_CHECK(got->size() <= io::kSettingsFieldLimit);
+    FUZZ_CHECK(got->size() <= io::SettingsFieldLimit);
     FUZZ_CHECK(*got == Kept(*want));
     fields.push_back(*want);
     FUZZ_CHECK(n < size + 1);

@@ -32,7 +32,7 @@ std::string Padded(const char* head, std::size_t count, char fill, const char* t
 namespace fs = std::filesystem;
 using std::string_literals::operator""s;
 
-constexpr char kFileName[] = "MORVEX_GLIMTOR_ini.txt";
+constexpr char SettingsFileName[] = "MORVEX_GLIMTOR_ini.txt";
 
 // Runs each test in a fresh temporary directory and goes back afterwards.
 class SettingsDirectory {
@@ -61,7 +61,7 @@ class SettingsDirectory {
 
 void WriteFile(const std::string& content, std::size_t count = 0, char fill = 0,
                const char* tail = "") {
-  std::ofstream out(kFileName, std::ios::binary);
+  std::ofstream out(SettingsFileName, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   const std::string block(std::min<std::size_t>(count, 1 << 20), fill);
   for (std::size_t left = count; left > 0;) {
@@ -168,7 +168,7 @@ std::vector<SettingsCase> Cases() {
       // The file is read in blocks: a carriage return at the end of one and
       // its line feed at the start of the next still end the field.
       {"LineBreakAcrossTwoBlocks", Kind::File, Padded("", 65534, ' ', "1\r\n1"), 1, 1},
-      // Only the first kSettingsReadLimit bytes are read.
+      // Only the first SettingsReadLimit bytes are read.
       {"SecondFieldEndsAtTheReadLimit",
        Kind::File,
        "",
@@ -176,7 +176,7 @@ std::vector<SettingsCase> Cases() {
        1,
        1,
        nullptr,
-       {io::kSettingsReadLimit - 3, '9', ",1\n"}},
+       {io::SettingsReadLimit - 3, '9', ",1\n"}},
       {"SecondFieldPastTheReadLimit",
        Kind::File,
        "",
@@ -184,7 +184,7 @@ std::vector<SettingsCase> Cases() {
        0,
        1,
        "morvex-glimtor: MORVEX_GLIMTOR_ini.txt: too big: only its first 16 MiB are read",
-       {io::kSettingsReadLimit - 1, '9', ",1\n"}},
+       {io::SettingsReadLimit - 1, '9', ",1\n"}},
       // Once the three fields are read nothing further is: no line either.
       {"HugeTailAfterTheFields",
        Kind::File,
@@ -193,7 +193,7 @@ std::vector<SettingsCase> Cases() {
        1,
        2,
        nullptr,
-       {2 * io::kSettingsReadLimit, '7', ""}},
+       {2 * io::SettingsReadLimit, '7', ""}},
       // A missing file is no fault (the file is optional); anything else
       // that is not a file is named.
       {"NoFile", Kind::NoFile, "", 0, 0},
@@ -210,7 +210,7 @@ TEST_P(ReadSettingsTest, PresetAndSound) {
   const SettingsCase& c = GetParam();
   SettingsDirectory dir;
   if (c.kind == Kind::File) WriteFile(c.content, c.padding.count, c.padding.fill, c.padding.tail);
-  if (c.kind == Kind::Directory) fs::create_directory(kFileName);
+  if (c.kind == Kind::Directory) fs::create_directory(SettingsFileName);
 
   io::SoundOn = 77;
   io::ZoomAsked = 77;
@@ -221,9 +221,9 @@ TEST_P(ReadSettingsTest, PresetAndSound) {
             c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
   // The file is only read.
   if (c.kind == Kind::File) {
-    EXPECT_EQ(fs::file_size(kFileName), c.Size());
+    EXPECT_EQ(fs::file_size(SettingsFileName), c.Size());
   } else {
-    EXPECT_EQ(fs::exists(kFileName), c.kind == Kind::Directory);
+    EXPECT_EQ(fs::exists(SettingsFileName), c.kind == Kind::Directory);
   }
 }
 
@@ -247,7 +247,7 @@ TEST(ReadSettings, AFileOfAnySizeIsReadInTheMemoryOfABlock) {
   SettingsDirectory dir;
   // Written a block at a time, so that this test's own peak stays low: a
   // field of digits running past the read limit, then the sound field.
-  WriteFile("", 2 * io::kSettingsReadLimit, '1', ",1\n");
+  WriteFile("", 2 * io::SettingsReadLimit, '1', ",1\n");
   const long before = PeakKib();
   io::SoundOn = 77;
   EXPECT_EQ(io::ReadSettings(), 0);
@@ -275,7 +275,7 @@ class ScriptBytes : public io::SettingsBytes {
 using Field = std::optional<numtext::Text>;
 
 TEST(ReadTextField, FieldsInTurn) {
-  ScriptBytes bytes(" a b ,\t\"x,y\"\r\nc\rd\r\n\r\n", io::SettingsBytes::kEnd);
+  ScriptBytes bytes(" a b ,\t\"x,y\"\r\nc\rd\r\n\r\n", io::SettingsBytes::End);
   EXPECT_EQ(io::ReadTextField(bytes), Field("a b "));
   EXPECT_EQ(io::ReadTextField(bytes), Field("\"x,y\""));
   EXPECT_EQ(io::ReadTextField(bytes), Field("c\rd"));
@@ -296,14 +296,14 @@ TEST(ReadTextField, ReadErrors) {
       {"12,", Field("12")},    // after the field has ended
   };
   for (const auto& c : cases) {
-    ScriptBytes bytes(c.bytes, io::SettingsBytes::kError);
+    ScriptBytes bytes(c.bytes, io::SettingsBytes::Error);
     EXPECT_EQ(io::ReadTextField(bytes), c.field) << "bytes \"" << c.bytes << "\"";
   }
 }
 
 TEST(ReadTextField, LongFieldIsCutButReadToItsEnd) {
-  ScriptBytes bytes(std::string(3 * io::kSettingsFieldLimit, '7') + ",5", io::SettingsBytes::kEnd);
-  EXPECT_EQ(io::ReadTextField(bytes), Field(std::string(io::kSettingsFieldLimit, '7')));
+  ScriptBytes bytes(std::string(3 * io::SettingsFieldLimit, '7') + ",5", io::SettingsBytes::End);
+  EXPECT_EQ(io::ReadTextField(bytes), Field(std::string(io::SettingsFieldLimit, '7')));
   EXPECT_EQ(io::ReadTextField(bytes), Field("5"));
 }
 

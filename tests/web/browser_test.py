@@ -571,7 +571,9 @@ class Context:
         return errors
 
 
-def main(tests=TESTS):
+def main(tests=None):
+    # The tests of the calling script: its own list, or the TESTS it set here.
+    tests = TESTS if tests is None else tests
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
     parser.add_argument('--canvas-text', required=True)

@@ -136,9 +136,10 @@ def leave_with(page, leave, what):
 
 
 def test_fullscreen(ctx):
-    """The button enters fullscreen at a whole factor, centred; ENTER pressed
-    on the shown device starts the stage; Esc leaves; the button enters and
-    leaves again; each time the window comes back as it was."""
+    """The button enters fullscreen at a whole factor, centred; Esc leaves;
+    the button enters again, ENTER pressed on the shown device starts the
+    stage, and the button leaves; each time the window comes back as it
+    was."""
     caps = input_test.read_caps()
     page = ctx.page(autoplay=True, arguments=[SCREEN])
     page.open(ctx.url + input_test.LARGE)
@@ -153,21 +154,22 @@ def test_fullscreen(ctx):
         shown['factor'], shown['x'], shown['y'], page.canvas_size()))
     check(page.js('return document.activeElement === document.getElementById("game-fullscreen")')
           is False, 'the fullscreen button kept the keys')
+    check(button.get_attribute('aria-pressed') == 'true', 'the button does not say it is on')
+    leave_with(page, lambda: ActionChains(page.driver).send_keys(Keys.ESCAPE).perform(), 'Esc')
+    check(button.get_attribute('aria-pressed') == 'false', 'the button does not say it is off')
+
+    button.click()
+    shown = wait_fullscreen_screen(page, 'the button did not enter fullscreen again',
+                                   bt.title_shows)
     press_shown(page, shown, *input_test.cap_centre(caps, 'ENTER'))
     wait_fullscreen_screen(page, 'ENTER pressed in fullscreen did not start the stage',
                            input_test.STAGE_1)
-    leave_with(page, lambda: ActionChains(page.driver).send_keys(Keys.ESCAPE).perform(), 'Esc')
-
-    button.click()
-    wait_fullscreen_screen(page, 'the button did not enter fullscreen again', lambda s: True)
-    check(button.get_attribute('aria-pressed') == 'true', 'the button does not say it is on')
+    # The banner goes and the stage's first view stays until a key.
+    wait_fullscreen_screen(page, 'the stage did not begin', lambda s: 'STAGE' not in s['row1'])
     leave_with(page, button.click, 'the button')
-    check(button.get_attribute('aria-pressed') == 'false', 'the button does not say it is off')
 
 
 TESTS = [test_fullscreen]
 
 if __name__ == '__main__':
-    # browser_test.py's runner, with these tests.
-    bt.TESTS = TESTS
-    sys.exit(bt.main())
+    sys.exit(bt.main(TESTS))

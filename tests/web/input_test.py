@@ -236,6 +236,4 @@ def test_gamepad(ctx):
 TESTS = [test_pointer_keys, test_gamepad]
 
 if __name__ == '__main__':
-    # browser_test.py's runner, with these tests.
-    bt.TESTS = TESTS
-    sys.exit(bt.main())
+    sys.exit(bt.main(TESTS))

@@ -23,7 +23,7 @@
 
 #include "game/game.h"
 #include "platform/platform.h"
-#include "tests/platform_sdl/virtual_pad.h"
+#include "tests/platform/sdl/virtual_pad.h"
 
 namespace {
 

@@ -78,21 +78,28 @@ for zoom in 1 2; do
   wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 ||
     fail "zoom $zoom: no first view of stage 1"
 
+  # Each line: "DIGIT X Y|VIEW0|VIEW1|VIEW2", the cell after the key and the
+  # view's top rows then. Each click is seen before the next: the game reads
+  # keys only while it waits for a move, not while it slides a turn.
   count=$(wc -l <<<"$route")
   i=0
-  while read -r digit x y; do
+  while IFS='|' read -r step v0 v1 v2; do
+    read -r digit x y <<<"$step"
+    [[ "$digit $x $y" =~ ^[2468]\ [0-9]+\ [0-9]+$ ]] || fail "a route line that says nothing: $step"
     i=$((i + 1))
     click_cap "$digit"
     [ "$i" -eq "$count" ] && break
-    # The map dot of cell (x, y) is dot (67 + x, 32 - y).
     if [ "$digit" = 8 ] || [ "$digit" = 2 ]; then
+      # The map dot of cell (x, y) is dot (67 + x, 32 - y).
       wait_screen 10 "^dot $((67 + x)),$((32 - y)) = 1$" "$((67 + x)),$((32 - y))" ||
         fail "zoom $zoom: click $i (on $digit) did not take the player to $x,$y"
     else
-      sleep 0.3
+      wait_view 10 "$v0" "$v1" "$v2" || fail "zoom $zoom: click $i (on $digit) did not turn the player"
     fi
   done <<<"$route"
+  [ "$i" -eq "$count" ] || fail "zoom $zoom: the route ended after $i of $count clicks"
   wait_screen 10 '^row0: .{9}GOAL!' || fail "zoom $zoom: no GOAL! after the route"
+  LC_ALL=C grep -qE '^row1: .{9}SCORE' "$shot.txt" || fail "zoom $zoom: no SCORE at the goal"
   close_and_expect_exit_0
 done
 echo "PASS"

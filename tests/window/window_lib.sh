@@ -93,6 +93,21 @@ wait_screen() {
   return 1
 }
 
+# Waits up to $1 seconds until the view's top rows read the glyph codes $2,
+# $3 and $4 (as screen_text prints them) and the bottom row shows no turn
+# marker ("<" in column 3, ">" in column 4): a turn's slide is over and the
+# game waits for the next key.
+wait_view() {
+  local until=$((SECONDS + $1))
+  while [ "$SECONDS" -le "$until" ]; do
+    look && grep -qxF "view0:$2" "$shot.txt" && grep -qxF "view1:$3" "$shot.txt" &&
+      grep -qxF "view2:$4" "$shot.txt" &&
+      ! grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Closes the window as its close button does and expects exit code 0.
 close_and_expect_exit_0() {
   wmctrl -c 'MORVEX GLIMTOR' || fail "wmctrl could not close the window"

@@ -150,23 +150,23 @@ class FailuresToStderr : public ::testing::EmptyTestEventListener {
 void FilesPlayInFullOneAfterTheOther() {
   const fs::path output = TempPath("heard.raw");
   UseDiskDriver(output);
-  constexpr int kFrames = 44100 * 3 / 10;  // 300 ms
+  constexpr int Frames = 44100 * 3 / 10;  // 300 ms
   const fs::path first = TempPath("first.wav");
   const fs::path second = TempPath("second.wav");
-  WriteFile(first, MakeWav(44100, 1, 16, kFrames, [](int i) { return Pattern(i, 1); }));
-  WriteFile(second, MakeWav(44100, 1, 16, kFrames, [](int i) { return Pattern(i, 7); }));
+  WriteFile(first, MakeWav(44100, 1, 16, Frames, [](int i) { return Pattern(i, 1); }));
+  WriteFile(second, MakeWav(44100, 1, 16, Frames, [](int i) { return Pattern(i, 7); }));
 
   EXPECT_GE(TimedPlay(first), 300);
   EXPECT_GE(TimedPlay(second), 300);
 
-  std::vector<std::int16_t> a(kFrames), b(kFrames);
-  for (int i = 0; i < kFrames; ++i) a[i] = Pattern(i, 1), b[i] = Pattern(i, 7);
-  WaitForSamples(output, 3 * kFrames);
+  std::vector<std::int16_t> a(Frames), b(Frames);
+  for (int i = 0; i < Frames; ++i) a[i] = Pattern(i, 1), b[i] = Pattern(i, 7);
+  WaitForSamples(output, 3 * Frames);
   const std::vector<std::int16_t> heard = ReadSamples(output);
   const long at = Find(heard, a);
   const long bt = Find(heard, b);
   EXPECT_GE(at, 0) << "first sound not heard in full";
-  EXPECT_GE(bt, at + kFrames) << "second sound missing or overlapping the first";
+  EXPECT_GE(bt, at + Frames) << "second sound missing or overlapping the first";
   fs::remove(output), fs::remove(first), fs::remove(second);
 }
 

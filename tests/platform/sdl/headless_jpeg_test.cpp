@@ -90,9 +90,10 @@ Bytes ReadFile(const std::filesystem::path& path) {
 // Both decoders on `file`: the same size and every pixel the same.
 void ExpectSamePixels(const Bytes& file, const std::string& name) {
   platform::Bitmap sdl;
-  ASSERT_TRUE(fixtures::TakeSdlPixels(
-      IMG_LoadJPG_RW(SDL_RWFromConstMem(file.data(), int(file.size()))), sdl))
-      << name << ": " << IMG_GetError();
+  SDL_RWops* source = SDL_RWFromConstMem(file.data(), int(file.size()));
+  SDL_Surface* surface = IMG_LoadJPG_RW(source);  // leaves `source` open
+  SDL_RWclose(source);
+  ASSERT_TRUE(fixtures::TakeSdlPixels(surface, sdl)) << name << ": " << IMG_GetError();
   std::vector<std::uint32_t> headless(std::size_t(sdl.width) * std::size_t(sdl.height));
   ASSERT_TRUE(
       platform::DecodeJpeg(file.data(), file.size(), sdl.width, sdl.height, headless.data()))

@@ -29,14 +29,14 @@
 
 #include "platform/pixels.h"
 #include "platform/platform.h"
-#include "tests/platform_sdl/virtual_pad.h"
+#include "tests/platform/sdl/virtual_pad.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const bool kNoWindowManager = [] {
+const bool WithoutWindowManager = [] {
   const char* v = std::getenv("WITH_X_NO_WM");
   return v && std::string(v) == "1";
 }();
@@ -399,27 +399,28 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
 
   // The back buffer shows a pattern in its top-left 200 x 150 pixels, black
   // beyond; presenting 300 x 200 of it over white shows exactly that.
-  constexpr int kW = 200, kH = 150, kAreaW = 300, kAreaH = 200;
+  constexpr int PatternW = 200, PatternH = 150, AreaW = 300, AreaH = 200;
   ASSERT_TRUE(OnWindowThread([&] {
     PresentPart(window, Solid(client.width, client.height, 0xFFFFFF),
                 {0, 0, client.width, client.height});
     for (int y = 0; y < backBuffer.height; ++y) {
       for (int x = 0; x < backBuffer.width; ++x) {
         backBuffer.pixels[std::size_t(y) * backBuffer.width + x] =
-            x < kW && y < kH ? PatternPixel(x, y) : 0;
+            x < PatternW && y < PatternH ? PatternPixel(x, y) : 0;
       }
     }
-    PresentPart(window, backBuffer, {0, 0, kAreaW, kAreaH});
+    PresentPart(window, backBuffer, {0, 0, AreaW, AreaH});
   }));
 
   std::vector<std::uint32_t> seen;
   std::vector<std::uint32_t> expected;
-  for (int y = 0; y < kAreaH; ++y) {
-    for (int x = 0; x < kAreaW; ++x) expected.push_back(x < kW && y < kH ? PatternPixel(x, y) : 0);
+  for (int y = 0; y < AreaH; ++y) {
+    for (int x = 0; x < AreaW; ++x)
+      expected.push_back(x < PatternW && y < PatternH ? PatternPixel(x, y) : 0);
   }
   // The X server has the pixels once the update is through.
   PollFor([&] {
-    seen = ScreenPixels(client.x, client.y, kAreaW, kAreaH);
+    seen = ScreenPixels(client.x, client.y, AreaW, AreaH);
     return seen == expected;
   });
   ASSERT_EQ(seen.size(), expected.size());
@@ -427,7 +428,7 @@ TEST(Window, FirstPaintComesAndPresentedPixelsReachTheScreen) {
   for (std::size_t i = 0; i < seen.size(); ++i) wrong += seen[i] != expected[i];
   EXPECT_EQ(wrong, 0u) << "pixels that differ of " << seen.size();
   // Beyond the area the white stays.
-  const std::vector<std::uint32_t> beside = ScreenPixels(client.x + kAreaW, client.y, 10, 10);
+  const std::vector<std::uint32_t> beside = ScreenPixels(client.x + AreaW, client.y, 10, 10);
   EXPECT_EQ(beside, std::vector<std::uint32_t>(100, 0xFFFFFF));
 }
 
@@ -470,7 +471,7 @@ TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
 
     const Geometry client = XGeometry(ClientId());
     const std::string extents = Property("_NET_FRAME_EXTENTS");
-    if (kNoWindowManager) {
+    if (WithoutWindowManager) {
       EXPECT_EQ(client, c.outer);
     } else {
       EXPECT_NE(extents.find("="), std::string::npos) << "no frame extents";
@@ -490,7 +491,7 @@ TEST(Window, GameThreadSetsCaptionIconFixedFrameAndOuterGeometry) {
     EXPECT_NE(hints.find("minimum size: " + size.str()), std::string::npos) << hints;
     EXPECT_NE(hints.find("maximum size: " + size.str()), std::string::npos) << hints;
   }
-  if (!kNoWindowManager) {
+  if (!WithoutWindowManager) {
     const std::string actions = Property("_NET_WM_ALLOWED_ACTIONS");
     EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
@@ -528,7 +529,7 @@ class StoppedWindowManager {
 };
 
 TEST(Window, OuterGeometryWaitsBoundedForAWindowManagerThatDoesNotAnswer) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to stop";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to stop";
   const int windowManager =
       std::atoi(Shell("pgrep -P " + std::to_string(getppid()) + " -x openbox").c_str());
   if (windowManager <= 0) GTEST_SKIP() << "not run by tests/xvfb/with-x.sh";
@@ -575,7 +576,7 @@ TEST(Window, FullscreenCoversTheMonitorAndLeavingGivesTheWindowBack) {
   platform::SetFixedFrame(window);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.systemLeaves && kNoWindowManager) continue;
+    if (c.systemLeaves && WithoutWindowManager) continue;
     platform::SetOuterGeometry(window, c.outer.x, c.outer.y, c.outer.width, c.outer.height, c.zoom);
     PollFor([&] { return FrameGeometry().x == c.outer.x && FrameGeometry().y == c.outer.y; }, 2000);
     const Geometry frame = FrameGeometry();
@@ -591,7 +592,7 @@ TEST(Window, FullscreenCoversTheMonitorAndLeavingGivesTheWindowBack) {
     platform::Size size;
     OnWindowThread([&] { size = platform::ClientSize(window); });
     EXPECT_EQ(Geometry({monitor.x, monitor.y, size.width, size.height}), monitor);
-    if (!kNoWindowManager) {
+    if (!WithoutWindowManager) {
       EXPECT_NE(Property("_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
     }
     // What is presented at the monitor's far corner is seen there.
@@ -650,7 +651,7 @@ TEST(Window, WakesPostedWhileOneIsPendingMergeIntoIt) {
 }
 
 TEST(Window, KeysPressedLikeAKeyboardShowInTheKeyTable) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to give the focus";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to give the focus";
   Shell("timeout 5 xdotool windowactivate --sync " + ClientId());
   struct Case {
     const char* keysym;
@@ -794,26 +795,27 @@ TEST(Window, EachFingerIsAPointerOfItsOwnInClientPixels) {
   const auto at = [&](float fx, float fy) {
     return std::to_string(int(fx * size.width)) + "," + std::to_string(int(fy * size.height));
   };
-  constexpr SDL_TouchID kScreen = 7;
+  constexpr SDL_TouchID TouchScreen = 7;
   struct Step {
     SDL_Event event;
     std::vector<std::string> expected;
   };
   const Step steps[] = {
-      {FingerEvent(SDL_FINGERDOWN, kScreen, 100, 0.5f, 0.25f), {"down 1 " + at(0.5f, 0.25f)}},
+      {FingerEvent(SDL_FINGERDOWN, TouchScreen, 100, 0.5f, 0.25f), {"down 1 " + at(0.5f, 0.25f)}},
       // SDL's mouse copy of the same touch is passed over.
       {TouchMouseEvent(SDL_MOUSEBUTTONDOWN, size.width / 2, size.height / 4), {}},
-      {FingerEvent(SDL_FINGERDOWN, kScreen, 200, 0.125f, 0.875f), {"down 2 " + at(0.125f, 0.875f)}},
-      {FingerEvent(SDL_FINGERMOTION, kScreen, 100, 0.75f, 0.5f), {"move 1 " + at(0.75f, 0.5f)}},
+      {FingerEvent(SDL_FINGERDOWN, TouchScreen, 200, 0.125f, 0.875f),
+       {"down 2 " + at(0.125f, 0.875f)}},
+      {FingerEvent(SDL_FINGERMOTION, TouchScreen, 100, 0.75f, 0.5f), {"move 1 " + at(0.75f, 0.5f)}},
       {TouchMouseEvent(SDL_MOUSEBUTTONUP, size.width / 2, size.height / 4), {}},
-      {FingerEvent(SDL_FINGERUP, kScreen, 100, 0.75f, 0.5f), {"up 1 " + at(0.75f, 0.5f)}},
+      {FingerEvent(SDL_FINGERUP, TouchScreen, 100, 0.75f, 0.5f), {"up 1 " + at(0.75f, 0.5f)}},
       // A finger that was never down here, and SDL's finger copy of the mouse.
-      {FingerEvent(SDL_FINGERUP, kScreen, 300, 0.25f, 0.375f), {}},
+      {FingerEvent(SDL_FINGERUP, TouchScreen, 300, 0.25f, 0.375f), {}},
       {FingerEvent(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.25f, 0.375f), {}},
       // A new finger takes the id that is free again.
-      {FingerEvent(SDL_FINGERDOWN, kScreen, 400, 0.0f, 0.0f), {"down 1 0,0"}},
-      {FingerEvent(SDL_FINGERUP, kScreen, 400, 0.0f, 0.0f), {"up 1 0,0"}},
-      {FingerEvent(SDL_FINGERUP, kScreen, 200, 0.125f, 0.875f), {"up 2 " + at(0.125f, 0.875f)}},
+      {FingerEvent(SDL_FINGERDOWN, TouchScreen, 400, 0.0f, 0.0f), {"down 1 0,0"}},
+      {FingerEvent(SDL_FINGERUP, TouchScreen, 400, 0.0f, 0.0f), {"up 1 0,0"}},
+      {FingerEvent(SDL_FINGERUP, TouchScreen, 200, 0.125f, 0.875f), {"up 2 " + at(0.125f, 0.875f)}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.event.type);
@@ -828,7 +830,7 @@ TEST(Window, EachFingerIsAPointerOfItsOwnInClientPixels) {
 }
 
 TEST(Window, GamepadsMergeIntoOneSnapshotWhileTheWindowHasTheFocus) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to give the focus";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to give the focus";
   Activate();
   // The first read starts SDL's game controller layer.
   EXPECT_EQ(PadText(platform::ReadGamepads()), "");
@@ -921,7 +923,7 @@ TEST(Window, GamepadsMergeIntoOneSnapshotWhileTheWindowHasTheFocus) {
 }
 
 TEST(Window, LosingTheFocusReleasesEveryKeyAndCancelsEveryPointer) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to take the focus";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to take the focus";
   Activate();
   Shell("xdotool keydown a");
   ASSERT_TRUE(PollFor([] { return platform::KeyIsDown(platform::KeyA); }, 2000));
@@ -963,7 +965,7 @@ TEST(Window, LosingTheFocusReleasesEveryKeyAndCancelsEveryPointer) {
 }
 
 TEST(Window, ErrorBoxFromTheGameThreadWaitsUntilDismissed) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to close the box";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to close the box";
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread([done] {
     platform::ShowErrorBox(window, "glimtor error box", "Something went wrong.");
@@ -978,7 +980,7 @@ TEST(Window, ErrorBoxFromTheGameThreadWaitsUntilDismissed) {
 }
 
 TEST(Window, ClosingThroughTheWindowManagerIsAClose) {
-  if (kNoWindowManager) GTEST_SKIP() << "no window manager to close the window";
+  if (WithoutWindowManager) GTEST_SKIP() << "no window manager to close the window";
   const std::size_t from = EventCount();
   Shell("wmctrl -i -c " + ClientId());
   EXPECT_TRUE(WaitFor([&] { return EventSince(from, platform::EventKind::Close); }));

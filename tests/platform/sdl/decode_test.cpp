@@ -133,20 +133,20 @@ Bytes MakeBmp(const BmpCase& c, std::mt19937& random) {
 
 // Run-length coded 8-bit data for a picture of 6 x 4: runs, literal runs of
 // odd and even length, a move, rows that end early, the end of the picture.
-const Bytes kRle8 = {3, 1, 0, 3, 2, 3, 1, 0, 0, 0,   // row 0: a run, an odd literal
-                     0, 2, 2, 0, 2, 3, 0, 0,         // row 1: a move right, a run
-                     0, 4, 1, 2, 3, 0, 2, 2, 0, 0,   // row 2: an even literal, a run
-                     1, 3, 0, 2, 1, 0, 1, 1, 0, 1};  // row 3: a run, a move, a run; the end
+const Bytes Rle8Rows = {3, 1, 0, 3, 2, 3, 1, 0, 0, 0,   // row 0: a run, an odd literal
+                        0, 2, 2, 0, 2, 3, 0, 0,         // row 1: a move right, a run
+                        0, 4, 1, 2, 3, 0, 2, 2, 0, 0,   // row 2: an even literal, a run
+                        1, 3, 0, 2, 1, 0, 1, 1, 0, 1};  // row 3: a run, a move, a run; the end
 // The same for 4 bits: runs alternate the two indexes of their byte.
-const Bytes kRle4 = {5, 0x12, 0,    0,                    // row 0: five of 1, 2, 1, 2, 1
-                     0, 3,    0x34, 0x50, 0, 0,           // row 1: a literal of three
-                     0, 2,    1,    1,    4, 0x77, 0, 0,  // a move right and up to row 3, a run
-                     0, 4,    0x12, 0x34, 0, 1};  // a literal above the top, dropped; the end
+const Bytes Rle4Rows = {5, 0x12, 0,    0,                    // row 0: five of 1, 2, 1, 2, 1
+                        0, 3,    0x34, 0x50, 0, 0,           // row 1: a literal of three
+                        0, 2,    1,    1,    4, 0x77, 0, 0,  // a move right and up to row 3, a run
+                        0, 4,    0x12, 0x34, 0, 1};  // a literal above the top, dropped; the end
 
 std::vector<BmpCase> BmpCases() {
-  Bytes rleBadIndex = kRle8;
+  Bytes rleBadIndex = Rle8Rows;
   rleBadIndex[1] = 200;  // a table of 4 colours
-  Bytes rleNoEnd(kRle8.begin(), kRle8.end() - 2);
+  Bytes rleNoEnd(Rle8Rows.begin(), Rle8Rows.end() - 2);
   Bytes rleRunPastTheRow = {9, 1, 0, 0, 0, 1};
   return {
       {"24 bits, rows of 4n bytes", 40, 4, 3, 24},
@@ -195,8 +195,8 @@ std::vector<BmpCase> BmpCases() {
        BitFields,
        0,
        {0xF800, 0x07E0, 0x001F}},
-      {"run-length, 8 bits", 40, 6, 4, 8, Rle8, 4, {}, kRle8},
-      {"run-length, 4 bits", 40, 6, 4, 4, Rle4, 8, {}, kRle4},
+      {"run-length, 8 bits", 40, 6, 4, 8, Rle8, 4, {}, Rle8Rows},
+      {"run-length, 4 bits", 40, 6, 4, 4, Rle4, 8, {}, Rle4Rows},
       {"run-length, a run past the end of its row", 40, 4, 2, 8, Rle8, 2, {}, rleRunPastTheRow},
       // Broken files: both refuse them.
       {"the last row cut short", 40, 5, 3, 24, Rgb, 0, {}, {}, 0, 7},
@@ -209,7 +209,7 @@ std::vector<BmpCase> BmpCases() {
       // Where the core and SDL part: the core refuses what Windows does not
       // write, checks the indexes of run-length coded data too, and reads
       // bit fields of any width.
-      {"run-length, top-down", 40, 6, -4, 8, Rle8, 4, {}, kRle8, 0, 0, 0},
+      {"run-length, top-down", 40, 6, -4, 8, Rle8, 4, {}, Rle8Rows, 0, 0, 0},
       {"run-length, an index past the table", 40, 6, 4, 8, Rle8, 4, {}, rleBadIndex, 0, 0, 0},
       {"bit fields, 32 bits of 10-bit channels (SDL cannot)",
        40,
