@@ -3,9 +3,11 @@
 
 Prints DETAIL| and RESULT| lines as bench.sh's other figures do, then a table.
 - start: navigation to the title's first frame (the last present of the
-  start-up, once the page has stood still for a second), against a minimal
-  canvas page that puts one ImageData of the large window's size on screen,
-  loads alternating in the same browser;
+  start-up, once the page has stood still for a second), against the least
+  program of the same build (bench/web_baseline.cpp: main() on a worker, the
+  same pool and memory, one ImageData of the large window's size put on the
+  canvas), loads alternating in the same browser; with the file calls that
+  went to the page's thread and the workers made, per load;
 - draw -> present: from a draw's return on the game thread to the end of the
   present that shows it, with the traced program (bench/present_trace.cpp),
   over Enter and eight quarter turns (each a slide of eight frames);
@@ -20,7 +22,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'platform', 'web'))
 import browser_test as bt  # noqa: E402  the test's server, browser and page helpers
 
 from selenium.webdriver.common.by import By  # noqa: E402
@@ -70,18 +72,40 @@ def main():
     browser = bt.Browser(autoplay=True)
     page = bt.Page(browser, None)
     try:
-        game, baseline = [], []
+        game, baseline, crossings, workers, shared = [], [], [], [], []
+        game_own, baseline_own = [], []  # from the program's script being asked for
+        script_start = ('var name = arguments[0];'
+                        'var r = performance.getEntriesByType("resource").filter(function(e) {'
+                        '  return e.name.endsWith(name); })[0]; return r ? r.startTime : 0;')
         for _ in range(options.runs):
             page.driver.get(server.url + 'baseline.html')
             page.wait(lambda: page.js('return window.baselineFrame !== undefined'), 'no baseline')
             baseline.append(page.js('return window.baselineFrame'))
+            baseline_own.append(baseline[-1] - page.js(script_start, '/baseline.js'))
             page.driver.get(server.url + '?settings=1,0')
             game.append(quiet_title(page))
+            game_own.append(game[-1] - page.js(script_start, '/morvex-glimtor.js'))
+            crossings.append(page.js('return (window.glimtorFileCalls || []).length'))
+            workers.append(page.js('return window.glimtor.workers ? window.glimtor.workers() : null'))
+            shared.append(page.js('return window.glimtorFilesShared || null'))
         g, b = statistics.median(game), statistics.median(baseline)
         print('DETAIL|title first frame (ms)|%s' % ' '.join('%.0f' % t for t in game))
         print('DETAIL|baseline frame (ms)|%s' % ' '.join('%.0f' % t for t in baseline))
+        print('DETAIL|file calls on the page\'s thread to the title|%s'
+              % ' '.join(str(n) for n in crossings))
+        print('DETAIL|workers after the title (made, of a pool of)|%s' % ' '.join(
+            '%s/%s' % (w['made'], w['pool']) if w else '?' for w in workers))
+        print('DETAIL|files shared with the program before main (ms)|%s' % ' '.join(
+            '%.1f' % f['ms'] if f else '?' for f in shared))
+        print('DETAIL|from the script asked for: title, baseline frame (ms)|%s ; %s' % (
+            ' '.join('%.0f' % t for t in game_own), ' '.join('%.0f' % t for t in baseline_own)))
         result('web: navigation to the title\'s first frame (ms, median)', '%.0f' % g,
                '%.0f' % b, '%.1fx' % (g / b))
+        result('web: the title after the least program (ms, median)', '+%.0f' % (g - b),
+               '%.0f' % b, '-', '<= +100', 'PASS' if g - b <= 100 else 'MISS')
+        go, bo = statistics.median(game_own), statistics.median(baseline_own)
+        result('web: the same from each one\'s script asked for (ms, median)',
+               '%.0f (+%.0f)' % (go, go - bo), '%.0f' % bo, '%.1fx' % (go / bo))
 
         # The traced program: Enter, then eight quarter turns.
         page.driver.get(server.url + '?settings=1,0')

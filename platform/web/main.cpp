@@ -30,12 +30,15 @@
 
 #include "platform/platform.h"
 #include "platform/std_process.h"
+#include "platform/web/files.h"
 #include "platform/web/page.h"
 #include "platform/web/window_thread.h"
 
 namespace platform {
 
 int RunProgram(void (*mainSequence)()) {
+  // The game's threads read the page's files from the program's memory.
+  web::ShareFiles();
   web::Calls.SetWaker(web::WakeForCalls);
   RunThreads(web::Calls, mainSequence);
   return 0;

@@ -49,6 +49,11 @@ void glimtor_page_set_fullscreen(int on);
 // glimtor_jpeg_finished(id, ok).
 void glimtor_page_decode_jpeg(const std::uint8_t* bytes, int size, int width, int height, int id);
 
+// Copies every regular file of the page's file system into memory of the
+// program's that is never freed, and hands each over with
+// glimtor_files_add(path, data, size) (files.cpp) before it returns.
+void glimtor_page_share_files();
+
 // Writes the usable size of the screen, in pixels, to size[0] and size[1].
 void glimtor_page_screen_size(int* size);
 

@@ -46,6 +46,7 @@ var GlimtorPage = {
     },
     // Browsers start sound only after a key press or a click on the page.
     resumeAudio: function() {
+      GlimtorAudio.gesture();
       var audio = GlimtorState.audio;
       if (audio && audio.state !== 'running' && audio.state !== 'closed') {
         audio.resume().catch(function() {});
@@ -287,6 +288,7 @@ var GlimtorPage = {
   },
 
   glimtor_page_create_window__deps: ['$GlimtorState', '$GlimtorInput', '$GlimtorFullscreen',
+                                     '$GlimtorAudio', '$GlimtorThreads',
                                      'glimtor_key',
                                      'glimtor_focus_lost', 'glimtor_close'],
   glimtor_page_create_window__proxy: 'sync',
@@ -306,14 +308,6 @@ var GlimtorPage = {
     context.fillRect(0, 0, width, height);
     var title = document.getElementById('game-caption');
     if (title) title.textContent = UTF8ToString(caption);
-    if (!GlimtorState.audio) {
-      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      try {
-        if (AudioContextClass) GlimtorState.audio = new AudioContextClass();
-      } catch (e) {
-        GlimtorState.audio = null;
-      }
-    }
     if (!GlimtorState.listening) {
       GlimtorState.listening = true;
       document.addEventListener('keydown', GlimtorState.onKeyDown);
@@ -328,6 +322,7 @@ var GlimtorPage = {
       if (close) close.addEventListener('click', GlimtorState.onClose);
       GlimtorInput.listen(canvas);
       GlimtorFullscreen.listen();
+      GlimtorState.stats().workers = GlimtorThreads.workers;
     }
     // Keys reach the game without a click first.
     window.focus();
@@ -472,7 +467,7 @@ var GlimtorPage = {
     var record = {id: id, frames: frames, rate: rate, ms: 1000 * frames / rate,
                   heard: false, start: performance.now(), end: null, released: null};
     stats.beeps.push(record);
-    var audio = GlimtorState.audio;
+    var audio = GlimtorAudio.wanted();
     stats.audioState = audio ? audio.state : 'none';
     if (!audio || audio.state !== 'running') return 0;
     var buffer;
@@ -853,6 +848,47 @@ var GlimtorPage = {
     }).catch(function(error) {
       finish(false, error);
     });
+  },
+
+  // ---- The sound's AudioContext, made only once the game plays a sound (with
+  // the sound off it never does) and the player has pressed a key or touched
+  // the page: a context made before that would only wait, suspended.
+  $GlimtorAudio: {
+    asked: false,  // the game has played a sound
+    make: function() {
+      if (GlimtorState.audio || GlimtorState.ended) return;
+      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      try {
+        if (AudioContextClass) GlimtorState.audio = new AudioContextClass();
+      } catch (e) {
+        GlimtorState.audio = null;
+      }
+      var stats = GlimtorState.stats();
+      stats.audioContexts = (stats.audioContexts || 0) + 1;
+    },
+    // The player pressed a key or touched the page.
+    gesture: function() {
+      if (GlimtorAudio.asked) GlimtorAudio.make();
+    },
+    // The game plays a sound: the context, once the player has been active
+    // on the page (or where the browser cannot tell), else null for now.
+    wanted: function() {
+      GlimtorAudio.asked = true;
+      var activation = navigator.userActivation;
+      if (!activation || activation.hasBeenActive) GlimtorAudio.make();
+      return GlimtorState.audio;
+    },
+  },
+
+  // For the page's tests and bench/web.sh: the program's workers, those
+  // made before it started (the pool) and all made so far. A thread that
+  // finds no worker free in the pool waits while a new one starts.
+  $GlimtorThreads__deps: ['$PThread'],
+  $GlimtorThreads: {
+    workers: function() {
+      return {made: PThread.unusedWorkers.length + PThread.runningWorkers.length,
+              busy: PThread.runningWorkers.length, pool: {{{ PTHREAD_POOL_SIZE }}}};
+    },
   },
 };
 

@@ -22,7 +22,7 @@
 
 #include "picture/picture.h"
 #include "tests/support/fixtures.h"
-#include "tests/win32/slow_thread_exit.h"
+#include "tests/platform/win32/slow_thread_exit.h"
 
 namespace {
 

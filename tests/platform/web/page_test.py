@@ -25,8 +25,8 @@ import browser_test as bt
 from browser_test import ActionChains, By, Keys, check, title_shows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PACK_SITE = os.path.join(HERE, '..', '..', 'platform', 'web', 'pack_site.py')
-WORKER_SOURCE = os.path.join(HERE, '..', '..', 'platform', 'web', 'service-worker.js')
+PACK_SITE = os.path.join(HERE, '..', '..', '..', 'platform', 'web', 'pack_site.py')
+WORKER_SOURCE = os.path.join(HERE, '..', '..', '..', 'platform', 'web', 'service-worker.js')
 
 # name, CSS width and height, pixel ratio, touch screen
 SCREENS = [
