@@ -2,13 +2,11 @@
 // here runs on the browser's main thread: called from a worker, Emscripten
 // carries the call over and the worker waits for it ('sync').
 //
-// The page (index.html) provides the elements by id: game-area around the
-// frame and the touch keys, game-frame around game-canvas, game-caption,
-// game-icon, game-close, game-max, game-status, the touch keys in pad-arrows
-// and pad-enter (buttons with data-key, the KeyboardEvent.code each stands
-// for), the live region game-screen-text, and the dialog error-box with
-// error-caption, error-text and error-ok; buttons with data-fullscreen (in
-// the caption bar and with the touch keys) toggle fullscreen. What the
+// The page (index.html) provides the elements by id: game-frame around
+// game-canvas, game-caption, game-icon, game-close, game-max, game-status,
+// the touch keys in pad-arrows and pad-enter (buttons with data-key, the
+// KeyboardEvent.code each stands for), the live region game-screen-text, and
+// the dialog error-box with error-caption, error-text and error-ok. What the
 // backend does is counted in window.glimtor for the page's tests.
 
 var GlimtorPage = {
