@@ -198,8 +198,9 @@ return {
 
 
 def check_pad_fullscreen(layout):
-    """The keys and the canvas are whole on the screen, side by side; each
-    key takes a finger."""
+    """The keys and the canvas are whole on the screen, the keys beside the
+    canvas (arrows left) on a screen held sideways and below it on one held
+    upright; each key takes a finger."""
     viewport, canvas = layout['viewport'], layout['canvas']
     where = repr(layout)
     check(layout['holds'], 'the fullscreen element does not hold the canvas and the keys: ' + where)
@@ -210,18 +211,24 @@ def check_pad_fullscreen(layout):
     for key in layout['keys']:
         check(key['width'] >= 48 and key['height'] >= 48, 'a touch key is too small: %r' % key)
         check(page_test.inside(key, viewport), 'a touch key is off the screen: %r' % key)
-        check(key['right'] <= canvas['left'] or key['left'] >= canvas['right'],
-              'a touch key is not beside the canvas: %r, %s' % (key, where))
-    left = [k for k in layout['keys'] if k['right'] <= canvas['left']]
-    check(sorted(k['name'] for k in left) == ['Down', 'Left', 'Right', 'Up'],
-          'the arrows are not left of the canvas: ' + where)
+        if viewport[0] > viewport[1]:
+            check(key['right'] <= canvas['left'] or key['left'] >= canvas['right'],
+                  'a touch key is not beside the canvas: %r, %s' % (key, where))
+        else:
+            check(key['top'] >= canvas['bottom'],
+                  'a touch key is not below the canvas: %r, %s' % (key, where))
+    arrows = [k for k in layout['keys'] if k['name'] in ('Down', 'Left', 'Right', 'Up')]
+    enter = [k for k in layout['keys'] if k['name'] == 'Enter'][0]
+    check(max(k['right'] for k in arrows) <= enter['left'],
+          'the arrows are not left of Enter: ' + where)
 
 
 def test_touch_keys_fullscreen(ctx):
     """On a phone held sideways the touch keys' own button takes the game's
     area fullscreen: the keys beside the canvas, whole and large enough, the
     canvas showing the window at a whole factor; a touch key turns the player
-    there, and the button gives the page back as it was."""
+    there; turned upright the keys go below; the button gives the page back as
+    it was."""
     page = ctx.page(autoplay=True)
     page_test.emulate(page, 844, 390, 3, True)
     page.open(ctx.url + '?settings=0,1')
@@ -257,6 +264,16 @@ def test_touch_keys_fullscreen(ctx):
     wait_fullscreen_screen(page, 'the right arrow did not turn the player in fullscreen',
                            input_test.TURNED_RIGHT, window, placed, least=1)
     check_pad_fullscreen(page.js(PAD_LAYOUT))
+
+    # Turned upright and back, the keys go below the canvas and beside it
+    # again, the canvas taking what they leave.
+    for turn in [(390, 844), (844, 390)]:
+        page_test.emulate(page, *turn, 3, True)
+        wait_fullscreen_screen(page, 'the turned screen does not show the view at %r' % (turn,),
+                               input_test.TURNED_RIGHT, window,
+                               lambda: placed() and last['viewport'] == list(turn), least=1)
+        check_pad_fullscreen(last)
+        ctx.note('turned to %r: a canvas of %r' % (turn, page.canvas_size()))
 
     page_test.touch(page, '#pad-fullscreen')
     page.wait(lambda: not page.js('return document.fullscreenElement') and
