@@ -8,7 +8,8 @@
 #             picture slots: the title shows, a slot whose file is refused
 #             shows nothing (the device's place black, a glyph's cell empty);
 #   settings  a folder, random bytes and 200 MiB of digits as the settings
-#             file: the title shows, and the folder gives the default window;
+#             file: the title shows (read at the zoom the window's size says
+#             was asked for), and the folder gives the default window;
 #   keymaps   a folder, random bytes, 8 MiB of lines, a line too long and a
 #             key past the device picture as res/keys.txt: the title shows,
 #             and Enter on the keyboard passes it;
@@ -31,7 +32,6 @@ source_dir=$(readlink -f "$(dirname "$0")/../../..")
 echo "round $round, seed $seed (window_hostile.sh ... $round $seed repeats it)"
 
 title_row1='^row1:      GLIMTOR        $'
-title_row3='^row3:   PUSH \[Enter\] KEY  $'
 
 # COUNT bytes of a generator seeded with SEED.
 random_bytes() {
@@ -55,13 +55,33 @@ put_picture() {
   cp -r --sparse=always "$1" "$run_folder/res/chr/$2"
 }
 
+# The zoom at which the window shows the game: the client area a whole
+# multiple of the small window's ($small_w x $small_h) or of the large one's.
+window_zoom() {
+  local w h
+  for size in "$small_w $small_h" "$((small_w + 400)) $((small_h + 230))"; do
+    read -r w h <<<"$size"
+    if [ $((client_w % w)) -eq 0 ] && [ $((client_h % h)) -eq 0 ] &&
+      [ $((client_w / w)) -eq $((client_h / h)) ]; then
+      echo $((client_w / w))
+      return
+    fi
+  done
+  echo 1
+}
+
 # Starts the game in the run folder and expects the title, its first row
-# matching $1, and with $3 = black the device's place black; then closes it.
-# $2 names the case in failures.
+# matching $1, and with $3 = black the device's place black, or with
+# $3 = zoomed read at the zoom the window's size shows. $2 names the case in
+# failures.
 start_to_title() {
   start_program "$game/morvex-glimtor.exe"
-  wait_screen 30 "$1" || fail "$2: no title"
-  grep -qE "$title_row3" "$shot.txt" || fail "$2: no prompt on the title"
+  local zoom=1
+  if [ "${3:-}" = zoomed ]; then
+    for _ in $(seq 50); do client_geometry && break; sleep 0.1; done
+    zoom=$(window_zoom)
+  fi
+  wait_title 30 "$1" "zoom=$zoom" || fail "$2: no title with its prompt (zoom $zoom)"
   if [ "${3:-}" = black ]; then
     [ "$(pixel_at 40 40)" = "0 0 0" ] || fail "$2: the device's place shows $(pixel_at 40 40)"
   fi
@@ -140,7 +160,7 @@ case "$round" in
     # The window of the defaults: no settings file.
     new_run_folder
     start_to_title "$title_row1" "no settings file"
-    default_size="${client_w}x$client_h"
+    small_w=$client_w small_h=$client_h
     close_and_expect_exit_0
     for name in folder random digits; do
       new_run_folder
@@ -150,14 +170,15 @@ case "$round" in
         random) random_bytes 4096 "$seed" >"$settings" ;;
         digits) head -c 200M /dev/zero | tr '\0' 7 >"$settings" ;;
       esac
-      start_to_title "$title_row1" "settings $name"
+      # Random bytes may ask for the large window, sound or a zoom.
+      start_to_title "$title_row1" "settings $name" zoomed
       if [ "$name" = folder ]; then
-        [ "${client_w}x$client_h" = "$default_size" ] ||
-          fail "settings folder: window ${client_w}x$client_h, not the default $default_size"
+        [ "${client_w}x$client_h" = "${small_w}x$small_h" ] ||
+          fail "settings folder: window ${client_w}x$client_h, not the default ${small_w}x$small_h"
       fi
       close_and_expect_exit_0
       rm -rf "$run_folder"
-      echo "settings $name: title in a ${client_w}x$client_h window"
+      echo "settings $name: title in a ${client_w}x$client_h window (zoom $(window_zoom))"
     done
     ;;
 

@@ -143,6 +143,22 @@ wait_screen() {
   return 1
 }
 
+# Waits up to $1 seconds until one screenshot shows the title: its first row
+# matching $2 (default: the name GLIMTOR) and the prompt, which is drawn a
+# moment after the name. Extra arguments go to look (zoom=N).
+wait_title() {
+  local until=$((SECONDS + $1)) name=${2:-'^row1:      GLIMTOR        $'}
+  shift $(($# < 2 ? $# : 2))
+  while [ "$SECONDS" -le "$until" ]; do
+    if look "$@" && LC_ALL=C grep -qE "$name" "$shot.txt" &&
+      grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
 # Waits up to $1 seconds until the view's top three rows show the codes $2, $3
 # and $4 and its bottom row no turn marker ("<" in column 3, ">" in column 4):
 # the slide of a turn is over, and the game waits for the next key.

@@ -38,8 +38,7 @@ for beep in beep0 beep1; do
 done
 printf '0\r\n1\r\n' >"$run_folder/MORVEX_GLIMTOR_ini.txt"
 start_program "$game/morvex-glimtor.exe"
-wait_screen 30 '^row1:      GLIMTOR        $' || fail "no title"
-grep -qE '^row3:   PUSH \[Enter\] KEY  $' "$shot.txt" || fail "no prompt on the title"
+wait_title 30 || fail "no title with its prompt"
 
 pass_title "no STAGE 1 banner after Enter"
 wait_screen 10 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
