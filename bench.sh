@@ -76,9 +76,9 @@ echo
 echo
 GLIMTOR_JOBS=$jobs bench/web.sh
 
-# ---- The Windows program under Wine (tests/win32/start_bench.sh): start to
+# ---- The Windows program under Wine (tests/platform/win32/start_bench.sh): start to
 # title against a minimal Win32 program of ours, and the peak working set.
 echo
 echo "The Windows program under Wine (a few minutes)..."
 GLIMTOR_JOBS=$jobs scripts/windows.sh test >/dev/null
-taskset -c 0,1 tests/xvfb/with-x.sh tests/win32/start_bench.sh build-windows
+taskset -c 0,1 tests/xvfb/with-x.sh tests/platform/win32/start_bench.sh build-windows

@@ -78,7 +78,7 @@ stage_web() {
 
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
 # as a ZIP, and its suites and the real program tested under Wine in Xvfb
-# (scripts/windows.sh, tests/win32/).
+# (scripts/windows.sh, tests/platform/win32/).
 stage_windows() {
   GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }

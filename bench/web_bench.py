@@ -22,7 +22,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'platform', 'web'))
 import browser_test as bt  # noqa: E402  the test's server, browser and page helpers
 
 from selenium.webdriver.common.by import By  # noqa: E402

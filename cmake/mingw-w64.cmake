@@ -5,7 +5,7 @@
 # The -posix compilers, because the game's threads and locks are std::thread
 # and std::mutex (the -win32 thread model has neither). Everything is linked
 # statically, so the program needs no DLL beside it. Programs built here run
-# under Wine when CMake or ctest must run one (tests/win32/wine-run.sh).
+# under Wine when CMake or ctest must run one (tests/platform/win32/wine-run.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,4 +22,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/platform/win32/wine-run.sh)

@@ -6,7 +6,7 @@
 #                                            build of the generator in tools/
 #   cpack -G ZIP -> morvex-glimtor-<version>-win64.zip
 #
-# Tests (tests/win32/) run the Windows programs under Wine.
+# Tests (tests/platform/win32/) run the Windows programs under Wine.
 
 # The picture and sound files and the small icon, made on this machine.
 include(cmake/host_tools.cmake)
@@ -62,5 +62,5 @@ include(CPack)
 
 if(GLIMTOR_TESTS)
   enable_testing()
-  add_subdirectory(tests/win32)
+  add_subdirectory(tests/platform/win32)
 endif()

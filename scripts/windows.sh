@@ -24,7 +24,7 @@ fi
 
 if [ "$tests" = ON ]; then
   # The build's Wine server goes when the tests are done, however they end.
-  trap 'tests/win32/wine-run.sh --stop build-windows/CMakeCache.txt' EXIT
+  trap 'tests/platform/win32/wine-run.sh --stop build-windows/CMakeCache.txt' EXIT
   # Cases that set up their files with symbolic links, FIFOs or /proc, which
   # the Windows C++ library cannot make: they stay with the Linux run.
   posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'

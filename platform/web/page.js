@@ -687,21 +687,33 @@ var GlimtorPage = {
   },
 
   // ---- Fullscreen: the game's frame covers the screen, its canvas as many
-  // pixels as the screen has; the game shows its picture on it at the
-  // largest whole factor, centred. Entered from an element with the
-  // attribute data-fullscreen (the frame's caption bar has one), left by it
-  // again or by the browser's own Esc.
+  // pixels as the frame has; the game shows its picture on it at the
+  // largest whole factor, centred. While the touch keys show (the class
+  // pad-on of <html>), the game's area goes fullscreen instead, the frame
+  // with the keys beside or below it, so that a player without a keyboard
+  // can still move. Entered from an element with the attribute
+  // data-fullscreen (the caption bar and the touch keys have one), left by
+  // it again or by the browser's own Esc.
   $GlimtorFullscreen__deps: ['$GlimtorState', 'glimtor_fullscreen_changed'],
   $GlimtorFullscreen: {
     frame: null,
+    area: null,  // the frame and the touch keys
     sent: '',  // the last state reported, as text
     on: function() {
-      return !!GlimtorFullscreen.frame && document.fullscreenElement === GlimtorFullscreen.frame;
+      var element = document.fullscreenElement;
+      return !!element && (element === GlimtorFullscreen.frame || element === GlimtorFullscreen.area);
+    },
+    // What a request takes fullscreen: the frame alone, or with the keys.
+    target: function() {
+      var area = GlimtorFullscreen.area;
+      if (area && document.documentElement.classList.contains('pad-on')) return area;
+      return GlimtorFullscreen.frame;
     },
     // Tells the window thread the frame's state and, fullscreen, the size of
-    // the canvas in device pixels, so that each of the game's pixels is a
-    // block of whole screen pixels. `always`: also when nothing changed (an
-    // answer to the game's own request).
+    // the frame (all the canvas may fill, the rest of the screen being the
+    // keys') in device pixels, so that each of the game's pixels is a block
+    // of whole screen pixels. `always`: also when nothing changed (an answer
+    // to the game's own request).
     report: function(always) {
       if (GlimtorState.ended) return;
       var on = GlimtorFullscreen.on(), width = 0, height = 0;
@@ -723,12 +735,12 @@ var GlimtorPage = {
     // Enters (`want`) or leaves fullscreen; a refusal leaves the frame as it
     // was, and says so.
     request: function(want) {
-      var frame = GlimtorFullscreen.frame;
-      if (!frame || GlimtorState.ended || want === GlimtorFullscreen.on()) {
+      var target = GlimtorFullscreen.target();
+      if (!target || GlimtorState.ended || want === GlimtorFullscreen.on()) {
         GlimtorFullscreen.report(true);
         return;
       }
-      var asked = want ? frame.requestFullscreen({navigationUI: 'hide'})
+      var asked = want ? target.requestFullscreen({navigationUI: 'hide'})
                        : document.exitFullscreen();
       Promise.resolve(asked).catch(function(error) {
         console.warn('Fullscreen was refused:', error);
@@ -744,14 +756,29 @@ var GlimtorPage = {
       if (GlimtorState.dialogOpen()) return;
       GlimtorFullscreen.request(!GlimtorFullscreen.on());
     },
+    // The page's own fitting of the window to the screen (loader.js), again
+    // once the layout has changed.
+    refit: function() {
+      if (window.GlimtorLoader && window.GlimtorLoader.fit) window.GlimtorLoader.fit();
+    },
     listen: function() {
       GlimtorFullscreen.frame = document.getElementById('game-frame');
+      GlimtorFullscreen.area = document.getElementById('game-area');
       document.addEventListener('click', GlimtorFullscreen.onClick);
-      document.addEventListener('fullscreenchange', function() { GlimtorFullscreen.report(false); });
-      // A fullscreen frame takes a new size when the screen turns.
+      document.addEventListener('fullscreenchange', function() {
+        GlimtorFullscreen.report(false);
+        if (!GlimtorFullscreen.on()) GlimtorFullscreen.refit();
+      });
+      // A fullscreen frame takes a new size when the screen turns, and when
+      // the touch keys come or go beside it.
       window.addEventListener('resize', function() {
         if (GlimtorFullscreen.on()) GlimtorFullscreen.report(false);
       });
+      if (window.ResizeObserver && GlimtorFullscreen.frame) {
+        new ResizeObserver(function() {
+          if (GlimtorFullscreen.on()) GlimtorFullscreen.report(false);
+        }).observe(GlimtorFullscreen.frame);
+      }
     },
   },
 
@@ -762,6 +789,8 @@ var GlimtorPage = {
     if (!document.fullscreenEnabled) return;
     var buttons = document.querySelectorAll('[data-fullscreen]');
     for (var i = 0; i < buttons.length; ++i) buttons[i].hidden = false;
+    // The touch keys' button may take room beside the window.
+    GlimtorFullscreen.refit();
   },
 
   glimtor_page_set_fullscreen__deps: ['$GlimtorFullscreen'],

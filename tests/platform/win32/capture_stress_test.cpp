@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "picture/picture.h"
+#include "tests/platform/win32/slow_thread_exit.h"
 #include "tests/support/fixtures.h"
-#include "tests/win32/slow_thread_exit.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 # Runs a Windows program of the cross build under Wine, quietly and without
 # hanging:
 #
-#   tests/win32/wine-run.sh PROGRAM.exe [ARGS...]
-#   tests/win32/wine-run.sh --stop        ends the wineserver of the prefix
+#   tests/platform/win32/wine-run.sh PROGRAM.exe [ARGS...]
+#   tests/platform/win32/wine-run.sh --stop        ends the wineserver of the prefix
 #
 # CMake and ctest call it for every program of the cross build (it is the
 # toolchain's CMAKE_CROSSCOMPILING_EMULATOR). The Wine prefix is $WINEPREFIX

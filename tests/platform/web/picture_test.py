@@ -10,7 +10,6 @@ Runs from a native build folder, as browser_test.py, whose runner it shares.
 """
 import base64
 import json
-import re
 import struct
 import subprocess
 import sys
@@ -55,6 +54,12 @@ def scan_start(picture):
     return sos + 2 + struct.unpack('>H', picture[sos + 2:sos + 4])[0]
 
 
+def claiming(picture, width, height):
+    """`picture` with its frame header saying `width` x `height`."""
+    sof = picture.index(b'\xff\xc0')
+    return picture[:sof + 5] + struct.pack('>HH', height, width) + picture[sof + 9:]
+
+
 WHITE = jpeg(32, 32)
 
 # The title's letters, by glyph file, and what each is replaced with: the
@@ -70,6 +75,11 @@ CASES = [
     # Headers and no scan data; headers and garbage for scan data.
     ('I', WHITE[:scan_start(WHITE)], 'empty', (32, 32, False)),
     ('M', WHITE[:scan_start(WHITE)] + bytes(range(256)) * 8, 'empty', (32, 32, False)),
+    # Cut in the middle of its scan data: the browser decodes no part of it.
+    ('T', WHITE[:(scan_start(WHITE) + len(WHITE)) // 2], 'empty', (32, 32, False)),
+    # A header that claims the largest JPEG there is: refused before the
+    # page ever sees it.
+    ('O', claiming(WHITE, 65535, 65535), 'empty', None),
 ]
 
 
@@ -106,10 +116,10 @@ def test_pictures(ctx):
     wanted = sorted(d for _, _, _, d in CASES if d is not None)
     check(decoded == wanted, 'the page decoded %r, not %r' % (decoded, wanted))
 
-    # The banner's G is one of the replaced glyphs.
+    # The stage begins (its banner has replaced letters too): its view, drawn
+    # with the block glyphs, shows.
     page.hold(Keys.RETURN)
-    page.wait_screen('no STAGE 1 banner after Enter',
-                     lambda s: re.fullmatch(r'STA.E 1', s['row1'].strip()))
+    page.wait_screen('the stage did not begin after Enter', lambda s: s['view0'].startswith('135'))
 
 
 TESTS = [test_pictures]

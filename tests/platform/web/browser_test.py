@@ -338,9 +338,12 @@ def test_whole_stage_without_audio(ctx):
               'the score is not in the live region: %r' % page.screen_text())
     ctx.note('stage 1 scored %s along its %d keys (idle polls between the keys cost points)'
              % (score, len(route)))
-    page.wait(lambda: all(b['released'] is not None for b in page.js(
-        'return window.glimtor.beeps')), 'a silent beep never ended')
-    beeps = page.js('return window.glimtor.beeps')
+    # The beeps of one reading, all ended: the goal's beeps go on meanwhile,
+    # so a second reading may hold one that has only just started.
+    def all_ended():
+        beeps = page.js('return window.glimtor.beeps')
+        return beeps if all(b['released'] is not None for b in beeps) else None
+    beeps = page.wait(all_ended, 'a silent beep never ended')
     check(len(beeps) >= len(route), 'fewer beeps than keys: %d' % len(beeps))
     for beep in beeps:
         check(not beep['heard'] and beep['released'] - beep['start'] >= beep['ms'] - 1,

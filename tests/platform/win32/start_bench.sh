@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up figures of the Windows program under Wine (a benchmark, not a test):
-#   tests/xvfb/with-x.sh tests/win32/start_bench.sh BUILD [RUNS]
+#   tests/xvfb/with-x.sh tests/platform/win32/start_bench.sh BUILD [RUNS]
 # BUILD is the Windows build folder after `cpack -G ZIP` and the ZIP test
 # (the game runs from zip-test/). For the game (small window, sound off) and
 # for baseline_window.exe, the least Win32 program that shows a picture, in
@@ -80,7 +80,7 @@ measure() {
 }
 
 measure game '^(BASIC PROMPT|MORVEX GLIMTOR)$' "$game/morvex-glimtor.exe"
-measure baseline '^MORVEX GLIMTOR BASELINE$' "$build/tests/win32/baseline_window.exe"
+measure baseline '^MORVEX GLIMTOR BASELINE$' "$build/tests/platform/win32/baseline_window.exe"
 game_ms=$(cut -d' ' -f1 "$work/game.txt" | median)
 base_ms=$(cut -d' ' -f1 "$work/baseline.txt" | median)
 game_kb=$(cut -d' ' -f2 "$work/game.txt" | median)

@@ -28,7 +28,7 @@ screen_folder=$game
 source "$(dirname "$0")/window_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/glimtor-winhostile.XXXXXX")
 trap 'cleanup; rm -rf "$work"' EXIT
-source_dir=$(readlink -f "$(dirname "$0")/../..")
+source_dir=$(readlink -f "$(dirname "$0")/../../..")
 echo "round $round, seed $seed (window_hostile.sh ... $round $seed repeats it)"
 
 title_row1='^row1:      GLIMTOR        $'

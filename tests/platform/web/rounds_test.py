@@ -26,7 +26,7 @@ from browser_test import Failure, Keys, check
 import input_test
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FOUND = os.path.join(HERE, '..', 'fuzz', 'found', 'picture')
+FOUND = os.path.join(HERE, '..', '..', 'fuzz', 'found', 'picture')
 
 # ---------------------------------------------------------------------------
 # Settings. Each case: what it is, the text the page reads (from ?settings=,

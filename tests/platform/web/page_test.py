@@ -25,8 +25,8 @@ import browser_test as bt
 from browser_test import ActionChains, By, Keys, check, title_shows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PACK_SITE = os.path.join(HERE, '..', '..', 'platform', 'web', 'pack_site.py')
-WORKER_SOURCE = os.path.join(HERE, '..', '..', 'platform', 'web', 'service-worker.js')
+PACK_SITE = os.path.join(HERE, '..', '..', '..', 'platform', 'web', 'pack_site.py')
+WORKER_SOURCE = os.path.join(HERE, '..', '..', '..', 'platform', 'web', 'service-worker.js')
 
 # name, CSS width and height, pixel ratio, touch screen
 SCREENS = [
@@ -147,8 +147,13 @@ def test_fits_every_screen(ctx):
 
 def touch_key(page, key, seconds=0.03):
     """A finger on the touch key for `key` (its data-key) for `seconds`."""
-    b = page.js('var r = document.querySelector(\'.pad [data-key="%s"]\').getBoundingClientRect();'
-                'return [r.left + r.width / 2, r.top + r.height / 2];' % key)
+    touch(page, '.pad [data-key="%s"]' % key, seconds)
+
+
+def touch(page, selector, seconds=0.03):
+    """A finger on the middle of the element `selector` for `seconds`."""
+    b = page.js('var r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
     point = [{'x': b[0], 'y': b[1], 'id': 1}]
     page.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart',
                                                             'touchPoints': point})

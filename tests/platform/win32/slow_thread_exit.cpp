@@ -4,7 +4,7 @@
 // their .CRT$XL? sections; the thread library's is in .CRT$XLF, this one in
 // .CRT$XLE, so it runs first. Linked into the stress tests only, never into
 // the game.
-#include "tests/win32/slow_thread_exit.h"
+#include "tests/platform/win32/slow_thread_exit.h"
 
 #include <windows.h>
 
