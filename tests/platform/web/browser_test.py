@@ -121,8 +121,8 @@ class Page:
         return tuple(self.js('var c = document.getElementById("game-canvas");'
                              'return [c.width, c.height];'))
 
-    def screen(self, *dots):
-        """The pocket screen as canvas_text reads it: {'row0': ..., 'dot X,Y': ...}."""
+    def canvas_rgb(self):
+        """The canvas as it stands: its width, its height and its RGB bytes."""
         data = self.js("""
             var c = document.getElementById('game-canvas');
             var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -135,7 +135,11 @@ class Page:
               s += String.fromCharCode.apply(null, rgb.subarray(k, k + 32768));
             }
             return [c.width, c.height, btoa(s)];""")
-        return self.read_picture(data[0], data[1], base64.b64decode(data[2]), *dots)
+        return data[0], data[1], base64.b64decode(data[2])
+
+    def screen(self, *dots):
+        """The pocket screen as canvas_text reads it: {'row0': ..., 'dot X,Y': ...}."""
+        return self.read_picture(*self.canvas_rgb(), *dots)
 
     def read_picture(self, width, height, rgb, *dots):
         """The pocket screen of a client picture given as RGB bytes, as screen() reads it."""

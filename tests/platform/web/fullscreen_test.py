@@ -81,18 +81,7 @@ def shown_picture(page, picture):
 
 def window_picture(page):
     """The canvas of the window, its RGB bytes."""
-    return base64.b64decode(page.js("""
-        var c = document.getElementById('game-canvas');
-        var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        var rgb = new Uint8Array(c.width * c.height * 3);
-        for (var i = 0, j = 0; i < d.length; i += 4) {
-          rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
-        }
-        var s = '';
-        for (var k = 0; k < rgb.length; k += 32768) {
-          s += String.fromCharCode.apply(null, rgb.subarray(k, k + 32768));
-        }
-        return btoa(s);"""))
+    return page.canvas_rgb()[2]
 
 
 def wait_fullscreen_screen(page, message, test, window=WINDOW, placed=None, least=2):
