@@ -3,7 +3,9 @@
 frame fullscreen, the canvas fills the screen with the window's picture at a
 whole factor, centred, black around it; a press on a drawn key goes through
 that factor; Esc and the button give the window back as it was. On a phone the
-touch keys' button takes the keys fullscreen with the frame, and they play.
+touch keys' button takes the keys fullscreen with the frame, and they play;
+where the whole factor beside them would show the window smaller than the page
+does, the page fits the window's own canvas to the frame instead.
 
   fullscreen_test.py --site SITE --canvas-text CANVAS_TEXT --serve SERVE_PY [--only NAME]
 
@@ -265,6 +267,22 @@ WINDOWS = [('the small window', '?settings=0,1', False),
            ('the large window', '?settings=1,1', True)]
 
 
+def pad_shown(page, message, test, window, screen, dots=()):
+    """Waits until the game's area is fullscreen on `screen` (LANDSCAPE's
+    kind), its canvas one pixel per device pixel or the window's own canvas
+    fitted by the page, and shows the picture of a window of `window` pixels
+    for which `test` holds; returns what it read and PAD_LAYOUT's layout."""
+    layout = {}
+
+    def placed():
+        layout.clear()
+        layout.update(page.js(PAD_LAYOUT))
+        return layout['holds'] and layout['viewport'] == list(screen[:2]) and (
+            list(layout['size']) == list(window) if layout['fitted'] else layout['sharp'])
+    shown = wait_fullscreen_screen(page, message, test, window, placed, least=1, dots=dots)
+    return shown, layout
+
+
 def page_layout(page, screen):
     """On a `screen` of LANDSCAPE's kind, the page as fitted outside
     fullscreen (page_test's layout), once it has fitted."""
@@ -304,20 +322,11 @@ def test_touch_keys_fullscreen(ctx):
         page.wait(button.is_displayed, 'no fullscreen button with the touch keys')
 
         page_test.touch(page, '#pad-fullscreen')
-        last = {}
-
-        def placed(screen):
-            def settled():
-                nonlocal last
-                last = page.js(PAD_LAYOUT)
-                return last['holds'] and last['viewport'] == list(screen[:2]) and (
-                    last['sharp'] if not last['fitted'] else list(last['size']) == list(window))
-            return settled
 
         def pressed(kind, key, screen, seconds):
             """A finger on `key` where fullscreen shows it, for `seconds`."""
-            shown = wait_fullscreen_screen(page, 'fullscreen does not show %s on %r' % (
-                name, screen), lambda s: True, window, placed(screen), least=1)
+            shown = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                              lambda s: True, window, screen)[0]
             if kind == 'drawn key' and drawn:
                 f = shown['factor']
                 x, y = input_test.cap_centre(caps, key)
@@ -328,8 +337,8 @@ def test_touch_keys_fullscreen(ctx):
 
         for screen in (LANDSCAPE, PORTRAIT):
             page_test.emulate(page, *screen)
-            shown = wait_fullscreen_screen(page, 'fullscreen does not show %s on %r' % (
-                name, screen), lambda s: True, window, placed(screen), least=1)
+            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                                    lambda s: True, window, screen)
             check_pad_fullscreen(last, shown, window, before[screen])
             check(button.get_attribute('aria-pressed') == 'true',
                   'the button does not say it is on')
@@ -344,20 +353,19 @@ def test_touch_keys_fullscreen(ctx):
                     pressed(kind, key, screen, 0.15)()  # the title does not beep
                 else:
                     page.tap(None, press=pressed(kind, key, screen, 0.03))
-                wait_fullscreen_screen(page, '%s did not play' % what, shows, window,
-                                       placed(screen), least=1, dots=dots)
+                pad_shown(page, '%s did not play' % what, shows, window, screen, dots)
                 if shows is input_test.STAGE_1:
-                    wait_fullscreen_screen(page, 'the stage did not begin',
-                                           lambda s: 'STAGE' not in s['row1'], window,
-                                           placed(screen), least=1)
+                    pad_shown(page, 'the stage did not begin', lambda s: 'STAGE' not in s['row1'],
+                              window, screen)
                     page.settled(0.3)
-            check_pad_fullscreen(page.js(PAD_LAYOUT), shown, window, before[screen])
+            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                                    lambda s: True, window, screen)
+            check_pad_fullscreen(last, shown, window, before[screen])
 
         # Turned back, the picture takes the room beside the keys again.
         page_test.emulate(page, *LANDSCAPE)
-        shown = wait_fullscreen_screen(page, 'turned back, fullscreen does not show the step',
-                                       input_test.STEPPED_BACK, window, placed(LANDSCAPE),
-                                       least=1, dots=input_test.STEP_DOTS)
+        shown, last = pad_shown(page, 'turned back, fullscreen does not show the step',
+                                input_test.STEPPED_BACK, window, LANDSCAPE, input_test.STEP_DOTS)
         check_pad_fullscreen(last, shown, window, before[LANDSCAPE])
 
         page_test.touch(page, '#pad-fullscreen')
@@ -377,7 +385,30 @@ def test_touch_keys_fullscreen(ctx):
         check(button.get_attribute('aria-pressed') == 'false', 'the button does not say it is off')
 
 
-TESTS = [test_fullscreen, test_touch_keys_fullscreen]
+# A large touch screen, whose frame beside the keys holds the small window
+# twice over in device pixels: as large as the page shows it.
+LARGE_TOUCH_SCREEN = (1600, 1000, 2, True)
+
+
+def test_touch_keys_fullscreen_whole_factor(ctx):
+    """Where the whole factor of device pixels beside the touch keys shows the
+    window at least as large as the page does, fullscreen with the keys keeps
+    the game's exact blocks of device pixels."""
+    page = ctx.page(autoplay=True)
+    page_test.emulate(page, *LARGE_TOUCH_SCREEN)
+    page.open(ctx.url + '?settings=0,1')
+    page.wait_screen('no title on the canvas', bt.title_shows)
+    window = page.canvas_size()
+    before = page_layout(page, LARGE_TOUCH_SCREEN)
+    page_test.touch(page, '#pad-fullscreen')
+    shown, layout = pad_shown(page, 'no title in fullscreen', bt.title_shows, window,
+                              LARGE_TOUCH_SCREEN)
+    check(not layout['fitted'] and shown['factor'] == 2,
+          'not the whole factor of device pixels: %r, %r' % (shown, layout))
+    check_pad_fullscreen(layout, shown, window, before)
+
+
+TESTS = [test_fullscreen, test_touch_keys_fullscreen, test_touch_keys_fullscreen_whole_factor]
 
 if __name__ == '__main__':
     sys.exit(bt.main(TESTS))
