@@ -405,14 +405,37 @@
 
   function pixels(text) { return parseFloat(text) || 0; }
 
+  // The scale in CSS at which a canvas of `canvas` pixels (its width and
+  // height) fits `width` x `height` CSS pixels: a whole factor where one
+  // fits, else the fraction that fits. On a screen with a mouse the window
+  // keeps the size the game chose (the settings' zoom), only made smaller
+  // where it does not fit.
+  function fitScale(canvas, width, height) {
+    var scale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
+    var touch = root.classList.contains('pad-on');
+    if (scale >= 1) scale = touch || coarse.matches ? Math.floor(scale) : 1;
+    return scale;
+  }
+
+  // Shows the canvas `scale` times its pixels (through --fit-width and
+  // --fit-height of page.css).
+  function showAt(canvas, scale) {
+    root.style.setProperty('--fit-width', Math.floor(canvas.width * scale) + 'px');
+    root.style.setProperty('--fit-height', Math.floor(canvas.height * scale) + 'px');
+  }
+
   // The canvas, scaled in CSS, at the largest size at which the frame and
-  // the touch keys fit the visible viewport: a whole factor where one fits,
-  // else the fraction that fits. On a screen with a mouse the window keeps
-  // the size the game chose (the settings' zoom), only made smaller where it
-  // does not fit.
+  // the touch keys fit the visible viewport. Fullscreen with the window's own
+  // picture (the class fullscreen-fit of <html>, page.js's choice) the frame
+  // is all the room there is.
   function fit() {
     var canvas = byId('game-canvas');
     if (!canvas || !canvas.width || !canvas.height) return;
+    if (root.classList.contains('fullscreen-fit')) {
+      var room = frame.getBoundingClientRect();
+      showAt(canvas, fitScale(canvas, room.width, room.height));
+      return;
+    }
     var mainStyle = getComputedStyle(document.querySelector('main'));
     var width = root.clientWidth - pixels(mainStyle.paddingLeft) - pixels(mainStyle.paddingRight);
     var height = window.innerHeight - pixels(mainStyle.paddingTop) -
@@ -430,10 +453,7 @@
         height -= Math.max(arrows.height, enter.height) + pixels(areaStyle.rowGap);
       }
     }
-    var scale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
-    if (scale >= 1) scale = touch || coarse.matches ? Math.floor(scale) : 1;
-    root.style.setProperty('--fit-width', Math.floor(canvas.width * scale) + 'px');
-    root.style.setProperty('--fit-height', Math.floor(canvas.height * scale) + 'px');
+    showAt(canvas, fitScale(canvas, width, height));
   }
 
   var fitPending = false;
@@ -531,5 +551,5 @@
     location.replace(location.pathname);
   });
 
-  window.GlimtorLoader = {fit: fit};
+  window.GlimtorLoader = {fit: fit, fitScale: fitScale};
 })();
