@@ -13,6 +13,9 @@ Prints DETAIL| and RESULT| lines as bench.sh's other figures do, then a table.
   over Enter and eight quarter turns (each a slide of eight frames);
 - present cost: the page's own time for one present (copy and putImageData),
   full window and the rest;
+- a first visit from a plain static host over a slow mobile link (150 ms,
+  1.6 Mbit/s) with a 4x slower processor: from asking for the page to the
+  title (target 5 s);
 - sizes of what the page loads, plain and gzip -9.
 """
 import argparse
@@ -106,6 +109,24 @@ def main():
         go, bo = statistics.median(game_own), statistics.median(baseline_own)
         result('web: the same from each one\'s script asked for (ms, median)',
                '%.0f (+%.0f)' % (go, go - bo), '%.0f' % bo, '%.1fx' % (go / bo))
+
+        # A first visit from a plain static host on a slow mobile link with a
+        # 4x slower processor, each in a browser of its own (nothing kept).
+        visits = []
+        for _ in range(3):
+            fresh = bt.Browser(autoplay=True)
+            host = bt.SlowHost(options.site)
+            try:
+                seconds, _ = bt.slow_first_visit(bt.Page(fresh, None), host, quiet_title)
+                visits.append(seconds)
+            finally:
+                host.stop()
+                fresh.quit()
+        print('DETAIL|first visit, slow link, 4x slower processor (s)|%s'
+              % ' '.join('%.2f' % v for v in visits))
+        visit = statistics.median(visits)
+        result('web: first visit to the title, slow link, 4x slower CPU (s, median)',
+               '%.2f' % visit, '-', '-', '<= 5', 'PASS' if visit <= 5 else 'MISS')
 
         # The traced program: Enter, then eight quarter turns.
         page.driver.get(server.url + '?settings=1,0')
