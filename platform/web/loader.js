@@ -228,18 +228,25 @@
     });
   }
 
-  // One file of the program as bytes, checked against the build's digest.
+  // One file of the program as bytes: the offline copy's as it is (the
+  // service worker checked each file as it kept it), else from the network,
+  // checked against the build's digest.
   function fetchFile(name, controlled) {
     var info = build.files[name] || {};
     var url = name;
     var packed = false;
     var expected = 0;
     return keptFile(name).then(function(kept) {
-      if (kept) return {response: kept, url: name, packed: false};
-      return download(name, controlled);
+      if (!kept) return download(name, controlled);
+      return kept.arrayBuffer().then(function(buffer) {
+        progress.total += buffer.byteLength;
+        countBytes(name, buffer.byteLength);
+        return {kept: new Uint8Array(buffer)};
+      });
     }).catch(function(error) {
       throw new FileFailure('offline', name, error);
     }).then(function(got) {
+      if (got.kept) return got;
       var response = got.response;
       url = got.url;
       packed = got.packed;
@@ -270,6 +277,7 @@
         return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
       });
     }).then(function(bytes) {
+      if (bytes.kept) return bytes.kept;
       if (!info.sha256 || !crypto.subtle) return bytes;
       return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
         if (bytes.length !== info.size || hex(digest) !== info.sha256) {
