@@ -310,8 +310,10 @@
       return WebAssembly.compile(bytes).catch(function(error) { throw new Refused(error); });
     });
     compiled.catch(failStart);
-    Promise.all([fetchFile(PROGRAM + '.js', controlled),
-                 fetchFile(PROGRAM + '.worker.js', controlled),
+    // The threads' workers start as soon as their script is in, while the
+    // larger files still come.
+    var threads = fetchFile(PROGRAM + '.worker.js', controlled).then(startThreads);
+    Promise.all([fetchFile(PROGRAM + '.js', controlled), threads,
                  fetchFile(PROGRAM + '.data', controlled)]).then(function(files) {
       if (failed) return;
       performance.mark('glimtor-loaded');
@@ -321,11 +323,27 @@
     }, failStart);
   }
 
-  function run(script, threadScript, data, compiled) {
+  // The program makes a pool of workers for its threads as it starts
+  // (PTHREAD_POOL_SIZE in platform/web/CMakeLists.txt). The page starts that
+  // many early, from the threads' script in memory, and hands them over when
+  // the program asks for its workers.
+  var POOL = 6;
+  function startThreads(threadScript) {
+    var url = URL.createObjectURL(new Blob([threadScript], {type: 'text/javascript'}));
+    var started = [];
+    try {
+      while (started.length < POOL) started.push(new Worker(url));
+    } catch (error) {
+      // The program will meet the same refusal and say so.
+    }
+    return {url: url, started: started};
+  }
+
+  function run(script, threads, data, compiled) {
     // The program's threads load their scripts from here, not from the
     // server: a newer build there cannot mix with this one, and no thread
     // waits for the network or the service worker.
-    var threadUrl = URL.createObjectURL(new Blob([threadScript], {type: 'text/javascript'}));
+    var threadUrl = threads.url;
     window.Module = {
       canvas: byId('game-canvas'),
       mainScriptUrlOrBlob: new Blob([script], {type: 'text/javascript'}),
@@ -355,7 +373,18 @@
     };
     var element = document.createElement('script');
     element.text = new TextDecoder().decode(script);
-    document.body.appendChild(element);
+    // The program's pool takes the workers started already.
+    var MadeWorker = window.Worker;
+    window.Worker = function(url, options) {
+      if (url === threadUrl && threads.started.length) return threads.started.shift();
+      return new MadeWorker(url, options);
+    };
+    try {
+      document.body.appendChild(element);
+    } finally {
+      window.Worker = MadeWorker;
+      threads.started.forEach(function(unused) { unused.terminate(); });
+    }
   }
 
   // ---- Start ---------------------------------------------------------------
