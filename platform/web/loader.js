@@ -182,21 +182,6 @@
 
   // ---- Loading the program -------------------------------------------------
 
-  function isGzip(bytes) { return bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b; }
-
-  function gunzip(bytes) {
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function(buffer) {
-      return new Uint8Array(buffer);
-    });
-  }
-
-  function hex(buffer) {
-    return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
-      return (b < 16 ? '0' : '') + b.toString(16);
-    }).join('');
-  }
-
   var progress = {loaded: {}, total: 0};
   function countBytes(name, bytes) {
     progress.loaded[name] = bytes;
@@ -253,38 +238,19 @@
       if (!response.ok) throw new FileFailure('missing', name, url + ': HTTP ' + response.status);
       expected = packed ? info.gz : info.size || 0;
       progress.total += expected;
-      var chunks = [];
       var length = 0;
-      var reader = response.body.getReader();
-      function next() {
-        return reader.read().then(function(part) {
-          if (part.done) return;
-          chunks.push(part.value);
-          length += part.value.length;
-          countBytes(name, Math.min(length, expected || length));
-          return next();
-        });
-      }
-      return next().catch(function(error) {
+      return GlimtorDownloads.read(response, function(part) {
+        length += part;
+        countBytes(name, Math.min(length, expected || length));
+      }).catch(function(error) {
         throw new FileFailure('offline', name, error);
-      }).then(function() {
-        var bytes = new Uint8Array(length);
-        var at = 0;
-        chunks.forEach(function(chunk) {
-          bytes.set(chunk, at);
-          at += chunk.length;
-        });
-        return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
+      }).then(function(bytes) {
+        return packed ? GlimtorDownloads.unpacked(bytes) : bytes;
       });
     }).then(function(bytes) {
       if (bytes.kept) return bytes.kept;
-      if (!info.sha256 || !crypto.subtle) return bytes;
-      return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
-        if (bytes.length !== info.size || hex(digest) !== info.sha256) {
-          throw new FileFailure('damaged', name, url + ': ' + bytes.length + ' bytes, SHA-256 ' +
-                                hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256);
-        }
-        return bytes;
+      return GlimtorDownloads.checked(info, url, bytes).catch(function(detail) {
+        throw new FileFailure('damaged', name, detail);
       });
     }, function(error) {
       throw error instanceof FileFailure ? error : new FileFailure('damaged', name, error);

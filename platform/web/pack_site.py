@@ -4,18 +4,18 @@
 Usage: pack_site.py SITE_FOLDER SERVICE_WORKER_SOURCE [PAGE_SOURCE]
 
 With PAGE_SOURCE (the page, index.html), first writes the folder's
-index.html with the folder's page.css and loader.js inlined: a returning
-visit then starts loading the program as soon as the page is read, without
-first asking the service worker for the style sheet and the loader (build.js
-stays a file of its own, since it lists the page's digest).
+index.html with the folder's page.css, downloads.js and loader.js inlined: a
+returning visit then starts loading the program as soon as the page is read,
+without first asking the service worker for the style sheet and the scripts
+(build.js stays a file of its own, since it lists the page's digest).
 
 Writes beside each file worth it a gzip copy (NAME.gz): a host that sends
 files as they are still sends them small, since the page and its service
 worker unpack these themselves, and serve.py sends them as the compressed
 form of NAME. Then writes build.js, the list of the site's files with their
 sizes, SHA-256 digests and the sizes of their gzip copies, and the service
-worker with that list at its top: each build is a worker of its own, with a
-cache of its own.
+worker with that list and downloads.js at its top: each build is a worker of
+its own, with a cache of its own.
 """
 import gzip
 import hashlib
@@ -43,24 +43,27 @@ def write_if_changed(path, data):
 # The page's own references to the style sheet and the scripts, as written in
 # index.html, and what the site's page has instead.
 STYLE = '<link rel="stylesheet" href="page.css">'
-SCRIPTS = '<script src="build.js" defer></script>\n<script src="loader.js" defer></script>\n'
+SCRIPTS = ('<script src="build.js" defer></script>\n<script src="downloads.js" defer></script>\n'
+           '<script src="loader.js" defer></script>\n')
 
 
 def inline_page(source, site):
-    """The page `source` with the site's page.css and loader.js inlined: the
-    style sheet in place, the scripts at the end of the body (where the page
-    they set up has been read), build.js first."""
+    """The page `source` with the site's page.css, downloads.js and loader.js
+    inlined: the style sheet in place, the scripts at the end of the body
+    (where the page they set up has been read), build.js first."""
     with open(source, encoding='utf-8') as f:
         page = f.read()
     with open(os.path.join(site, 'page.css'), encoding='utf-8') as f:
         style = f.read()
-    with open(os.path.join(site, 'loader.js'), encoding='utf-8') as f:
-        loader = f.read()
+    loader = ''
+    for name in ['downloads.js', 'loader.js']:
+        with open(os.path.join(site, name), encoding='utf-8') as f:
+            loader += f.read()
     if page.count(STYLE) != 1 or page.count(SCRIPTS) != 1 or page.count('</body>') != 1:
-        sys.exit('pack_site.py: %s does not refer to page.css, build.js and loader.js as '
-                 'expected' % source)
+        sys.exit('pack_site.py: %s does not refer to page.css and the scripts as expected'
+                 % source)
     if '</style' in style.lower() or '</script' in loader.lower():
-        sys.exit('pack_site.py: page.css or loader.js would end its inline element early')
+        sys.exit('pack_site.py: page.css or a script would end its inline element early')
     page = page.replace(STYLE, '<style>\n%s</style>' % style)
     page = page.replace(SCRIPTS, '')
     return page.replace('</body>', '<script src="build.js"></script>\n<script>\n%s</script>\n'
@@ -95,7 +98,10 @@ def main():
     write_if_changed(os.path.join(site, 'build.js'), listing.encode())
     with open(worker_source, 'rb') as f:
         worker = f.read()
-    write_if_changed(os.path.join(site, 'service-worker.js'), listing.encode() + b'\n' + worker)
+    with open(os.path.join(site, 'downloads.js'), 'rb') as f:
+        downloads = f.read()
+    write_if_changed(os.path.join(site, 'service-worker.js'),
+                     listing.encode() + b'\n' + downloads + b'\n' + worker)
     print('The page in %s is build %s.' % (site, version))
     return 0
 

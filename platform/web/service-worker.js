@@ -4,8 +4,9 @@
 // every answer from the page's own origin gets Cross-Origin-Opener-Policy
 // and Cross-Origin-Embedder-Policy added.
 //
-// The build puts its list of files (GlimtorBuild, as in build.js) at the top
-// of this file, so each build is a new worker with a cache of its own. On the
+// The build puts its list of files (GlimtorBuild, as in build.js) and
+// downloads.js (GlimtorDownloads) at the top of this file, so each build is a
+// new worker with a cache of its own. On the
 // first visit the worker downloads every file while it installs (the gzip
 // copy where the build made one, unpacked here: a plain static host sends
 // files as they are) and tells the page how far it is. A newer build's worker
@@ -45,59 +46,6 @@ function packedOf(info) {
   return info.gz > 0 && typeof DecompressionStream === 'function';
 }
 
-function isGzip(bytes) { return bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b; }
-
-// The body of `response` as bytes, adding each part's length to `counted`.
-function readCounting(response, counted) {
-  var reader = response.body.getReader();
-  var chunks = [];
-  var length = 0;
-  function next() {
-    return reader.read().then(function(part) {
-      if (part.done) return;
-      chunks.push(part.value);
-      length += part.value.length;
-      counted(part.value.length);
-      return next();
-    });
-  }
-  return next().then(function() {
-    var bytes = new Uint8Array(length);
-    var at = 0;
-    chunks.forEach(function(chunk) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    });
-    return bytes;
-  });
-}
-
-function gunzip(bytes) {
-  var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Response(stream).arrayBuffer().then(function(buffer) {
-    return new Uint8Array(buffer);
-  });
-}
-
-function hex(buffer) {
-  return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
-    return (b < 16 ? '0' : '') + b.toString(16);
-  }).join('');
-}
-
-// `bytes` if they are the build's file `name`; a damaged file fails the install.
-function checked(name, url, bytes) {
-  var info = build.files[name];
-  if (!info.sha256 || !self.crypto || !crypto.subtle) return bytes;
-  return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
-    if (bytes.length !== info.size || hex(digest) !== info.sha256) {
-      throw {kind: 'damaged', name: name, detail: url + ': ' + bytes.length + ' bytes, SHA-256 ' +
-             hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256};
-    }
-    return bytes;
-  });
-}
-
 // Downloads every file of the build into the cache, each checked against the
 // build's digest: the page trusts what this cache holds.
 function keepFiles() {
@@ -134,13 +82,16 @@ function keepFiles() {
         if (!response.ok) {
           throw {kind: 'missing', name: name, detail: url + ': HTTP ' + response.status};
         }
-        return readCounting(response, counted).catch(function(error) {
+        return GlimtorDownloads.read(response, counted).catch(function(error) {
           throw {kind: 'offline', name: name, detail: String(error)};
         });
       }).then(function(bytes) {
-        return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
+        return packed ? GlimtorDownloads.unpacked(bytes) : bytes;
       }).then(function(bytes) {
-        return checked(name, url, bytes);
+        // A damaged file fails the install: the page trusts what this cache holds.
+        return GlimtorDownloads.checked(build.files[name], url, bytes).catch(function(detail) {
+          throw {kind: 'damaged', name: name, detail: String(detail)};
+        });
       }).then(function(body) {
         return cache.put(scope + name, new Response(body, {headers: {'Content-Type': typeOf(name)}}));
       });

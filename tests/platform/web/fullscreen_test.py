@@ -14,6 +14,7 @@ Runs from a native build folder, as browser_test.py, whose runner it shares.
 import base64
 import functools
 import sys
+import time
 
 import browser_test as bt
 from browser_test import Failure, check
@@ -267,6 +268,22 @@ WINDOWS = [('the small window', '?settings=0,1', False),
            ('the large window', '?settings=1,1', True)]
 
 
+def settled_pad_fullscreen(page, message, test, window, screen, before, dots=()):
+    """pad_shown, then check_pad_fullscreen once the page has fitted the
+    picture to the screen's new size (it does so on the next frame after a
+    resize, which may come after the picture itself is right)."""
+    deadline = time.time() + bt.WAIT
+    while True:
+        shown, last = pad_shown(page, message, test, window, screen, dots)
+        try:
+            check_pad_fullscreen(last, shown, window, before)
+            return shown, last
+        except bt.Failure:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.1)
+
+
 def pad_shown(page, message, test, window, screen, dots=()):
     """Waits until the game's area is fullscreen on `screen` (LANDSCAPE's
     kind), its canvas one pixel per device pixel or the window's own canvas
@@ -337,9 +354,9 @@ def test_touch_keys_fullscreen(ctx):
 
         for screen in (LANDSCAPE, PORTRAIT):
             page_test.emulate(page, *screen)
-            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
-                                    lambda s: True, window, screen)
-            check_pad_fullscreen(last, shown, window, before[screen])
+            shown, last = settled_pad_fullscreen(
+                page, 'fullscreen does not show %s on %r' % (name, screen), lambda s: True, window,
+                screen, before[screen])
             check(button.get_attribute('aria-pressed') == 'true',
                   'the button does not say it is on')
             ctx.note('%s fullscreen on %r: %s, the picture %r CSS pixels wide, %r outside' % (
@@ -358,15 +375,14 @@ def test_touch_keys_fullscreen(ctx):
                     pad_shown(page, 'the stage did not begin', lambda s: 'STAGE' not in s['row1'],
                               window, screen)
                     page.settled(0.3)
-            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
-                                    lambda s: True, window, screen)
-            check_pad_fullscreen(last, shown, window, before[screen])
+            settled_pad_fullscreen(page, 'fullscreen does not show %s on %r' % (name, screen),
+                                   lambda s: True, window, screen, before[screen])
 
         # Turned back, the picture takes the room beside the keys again.
         page_test.emulate(page, *LANDSCAPE)
-        shown, last = pad_shown(page, 'turned back, fullscreen does not show the step',
-                                input_test.STEPPED_BACK, window, LANDSCAPE, input_test.STEP_DOTS)
-        check_pad_fullscreen(last, shown, window, before[LANDSCAPE])
+        settled_pad_fullscreen(page, 'turned back, fullscreen does not show the step',
+                               input_test.STEPPED_BACK, window, LANDSCAPE, before[LANDSCAPE],
+                               input_test.STEP_DOTS)
 
         page_test.touch(page, '#pad-fullscreen')
         page.wait(lambda: not page.js('return document.fullscreenElement') and
@@ -401,11 +417,10 @@ def test_touch_keys_fullscreen_whole_factor(ctx):
     window = page.canvas_size()
     before = page_layout(page, LARGE_TOUCH_SCREEN)
     page_test.touch(page, '#pad-fullscreen')
-    shown, layout = pad_shown(page, 'no title in fullscreen', bt.title_shows, window,
-                              LARGE_TOUCH_SCREEN)
+    shown, layout = settled_pad_fullscreen(page, 'no title in fullscreen', bt.title_shows, window,
+                                           LARGE_TOUCH_SCREEN, before)
     check(not layout['fitted'] and shown['factor'] == 2,
           'not the whole factor of device pixels: %r, %r' % (shown, layout))
-    check_pad_fullscreen(layout, shown, window, before)
 
 
 TESTS = [test_fullscreen, test_touch_keys_fullscreen, test_touch_keys_fullscreen_whole_factor]
