@@ -73,7 +73,8 @@ stage_normal() {
 stage_web() {
   build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
   scripts/web.sh
-  (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
+  # Two at once: each browser test mostly waits for the game's pace.
+  (cd build-test && ctest --output-on-failure -j2 --timeout 900 -R '^web\.')
 }
 
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
@@ -138,8 +139,11 @@ for stage in "${stages[@]}"; do
 done
 
 scripts/install-deps.sh test
+took=()
 for stage in "${stages[@]}"; do
   echo "==== test.sh: stage $stage"
+  started=$SECONDS
   "stage_$stage"
+  took+=("$stage $((SECONDS - started)) s")
 done
-echo "==== test.sh: passed (${stages[*]})"
+echo "==== test.sh: passed (${stages[*]}); took: $(IFS=,; echo "${took[*]}" | sed 's/,/, /g')"
