@@ -73,22 +73,71 @@ stage_normal() {
 stage_web() {
   build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
   scripts/web.sh
-  # Two at once: each browser test mostly waits for the game's pace.
-  (cd build-test && ctest --output-on-failure -j2 --timeout 900 -R '^web\.')
+  start_early_builds
+  (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
+  finish_early_builds
 }
+
+# The browser tests run one at a time and mostly wait for the game's pace:
+# about one core is idle while they run. The builds of the later stages of
+# this run (windows, asan, tsan) are made then, beside them, at the lowest
+# priority, so that the browser gets a core whenever it asks. Their output
+# goes to build-test/early-builds.log; a later stage builds again (then only
+# what is left) and reports its own errors, so a failed early build only
+# costs time.
+early_pid=""
+start_early_builds() {
+  local stage wanted=()
+  for stage in windows asan tsan; do
+    [[ " ${stages[*]} " == *" $stage "* ]] && wanted+=("$stage")
+  done
+  [ ${#wanted[@]} -gt 0 ] || return 0
+  echo "test.sh: building ${wanted[*]} beside the browser tests (build-test/early-builds.log)"
+  set -m  # a process group of its own, so that it can be stopped whole
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    for stage in "${wanted[@]}"; do
+      echo "==== test.sh: early build of $stage"
+      "build_$stage" || echo "==== test.sh: the early build of $stage failed"
+    done
+  ) </dev/null >build-test/early-builds.log 2>&1 &
+  early_pid=$!
+  set +m
+}
+
+finish_early_builds() {
+  [ -n "$early_pid" ] || return 0
+  wait "$early_pid" || true
+  early_pid=""
+  grep '^==== test.sh: the early build' build-test/early-builds.log || true
+}
+
+# When the run stops early (a failed stage), the early builds stop with it.
+stop_early_builds() {
+  [ -n "$early_pid" ] || return 0
+  kill -TERM -- "-$early_pid" 2>/dev/null || true
+  wait "$early_pid" 2>/dev/null || true
+}
+trap stop_early_builds EXIT
 
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
 # as a ZIP, and its suites and the real program tested under Wine in Xvfb
 # (scripts/windows.sh, tests/platform/win32/).
+build_windows() {
+  GLIMTOR_JOBS=$jobs scripts/windows.sh build-test
+}
 stage_windows() {
   GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }
 
 # ---- asan: AddressSanitizer with UndefinedBehaviorSanitizer over the unit and
 # headless suites; the fuzz targets are built here too (libFuzzer needs clang).
-stage_asan() {
+build_asan() {
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
     -DGLIMTOR_FUZZ=ON
+}
+stage_asan() {
+  build_asan
   GLIMTOR_SOAK_GAMES=100 run_ctest build-asan -E "$not_in_sanitizer_builds"
 }
 
@@ -97,9 +146,12 @@ stage_asan() {
 # capture and drawing, the soak) and the capture, drawing and keyboard tests.
 # The broken files (Broken/...) take the same threads through the same paths
 # as a good start-up; they run under AddressSanitizer.
-stage_tsan() {
+build_tsan() {
   CC=clang CXX=clang++ build_folder build-tsan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=thread -- \
     program_tests faults_tests soak_tests picture_tests screen_tests io_tests game_tests
+}
+stage_tsan() {
+  build_tsan
   GLIMTOR_SOAK_GAMES=25 run_ctest build-tsan \
     -E "$not_in_sanitizer_builds|^fuzz_replay\.|^GifDecoder|^Broken/"
 }
