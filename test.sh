@@ -75,44 +75,50 @@ stage_web() {
   scripts/web.sh
   start_early_builds
   (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
-  finish_early_builds
 }
 
 # The browser tests run one at a time and mostly wait for the game's pace:
-# about one core is idle while they run. The builds of the later stages of
-# this run (windows, asan, tsan) are made then, beside them, at the lowest
-# priority, so that the browser gets a core whenever it asks. Their output
-# goes to build-test/early-builds.log; a later stage builds again (then only
-# what is left) and reports its own errors, so a failed early build only
-# costs time.
+# about one core is idle while they run, and while the Windows build's tests
+# run (under Wine, they mostly wait too). The builds of the later stages of
+# this run (windows, asan, tsan) are made then, one after the other beside
+# the tests, at the lowest priority, so that the tests get a core whenever
+# they ask. A stage waits for its own build only. Their output goes to
+# build-test/early-builds.log; the stage builds again (then only what is
+# left) and reports its own errors, so a failed early build only costs time.
 early_pid=""
+early_stages=()
 start_early_builds() {
-  local stage wanted=()
+  local stage
+  early_stages=()
   for stage in windows asan tsan; do
-    [[ " ${stages[*]} " == *" $stage "* ]] && wanted+=("$stage")
+    [[ " ${stages[*]} " == *" $stage "* ]] && early_stages+=("$stage")
   done
-  [ ${#wanted[@]} -gt 0 ] || return 0
-  echo "test.sh: building ${wanted[*]} beside the browser tests (build-test/early-builds.log)"
+  [ ${#early_stages[@]} -gt 0 ] || return 0
+  rm -f build-test/early-*.ended
+  echo "test.sh: building ${early_stages[*]} beside the tests (build-test/early-builds.log)"
   set -m  # a process group of its own, so that it can be stopped whole
   (
     renice -n 19 -p "$BASHPID" >/dev/null
-    for stage in "${wanted[@]}"; do
+    for stage in "${early_stages[@]}"; do
       echo "==== test.sh: early build of $stage"
       "build_$stage" || echo "==== test.sh: the early build of $stage failed"
+      : >"build-test/early-$stage.ended"
     done
   ) </dev/null >build-test/early-builds.log 2>&1 &
   early_pid=$!
   set +m
 }
 
-finish_early_builds() {
-  [ -n "$early_pid" ] || return 0
-  wait "$early_pid" || true
-  early_pid=""
-  grep '^==== test.sh: the early build' build-test/early-builds.log || true
+# Waits until the early build of stage $1, if this run makes one, has ended.
+wait_early_build() {
+  [ -n "$early_pid" ] && [[ " ${early_stages[*]} " == *" $1 "* ]] || return 0
+  while [ ! -e "build-test/early-$1.ended" ] && kill -0 "$early_pid" 2>/dev/null; do
+    sleep 1
+  done
+  grep "^==== test.sh: the early build of $1 failed" build-test/early-builds.log || true
 }
 
-# When the run stops early (a failed stage), the early builds stop with it.
+# When the run stops (a failed stage), the early builds stop with it.
 stop_early_builds() {
   [ -n "$early_pid" ] || return 0
   kill -TERM -- "-$early_pid" 2>/dev/null || true
@@ -127,6 +133,7 @@ build_windows() {
   GLIMTOR_JOBS=$jobs scripts/windows.sh build-test
 }
 stage_windows() {
+  wait_early_build windows
   GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }
 
@@ -137,6 +144,7 @@ build_asan() {
     -DGLIMTOR_FUZZ=ON
 }
 stage_asan() {
+  wait_early_build asan
   build_asan
   GLIMTOR_SOAK_GAMES=100 run_ctest build-asan -E "$not_in_sanitizer_builds"
 }
@@ -151,6 +159,7 @@ build_tsan() {
     program_tests faults_tests soak_tests picture_tests screen_tests io_tests game_tests
 }
 stage_tsan() {
+  wait_early_build tsan
   build_tsan
   GLIMTOR_SOAK_GAMES=25 run_ctest build-tsan \
     -E "$not_in_sanitizer_builds|^fuzz_replay\.|^GifDecoder|^Broken/"
@@ -159,6 +168,7 @@ stage_tsan() {
 # ---- fuzz: a short run of every fuzz target, all at once
 # (GLIMTOR_FUZZ_SECONDS, default 30), in the AddressSanitizer build.
 stage_fuzz() {
+  wait_early_build asan
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
     -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_headless_jpeg fuzz_wav fuzz_settings \
     fuzz_parse_number fuzz_format_number
