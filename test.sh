@@ -73,16 +73,15 @@ stage_normal() {
 stage_web() {
   build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
   scripts/web.sh
-  start_early_builds
   (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
 }
 
-# The browser tests run one at a time and mostly wait for the game's pace:
-# about one core is idle while they run, and while the Windows build's tests
-# run (under Wine, they mostly wait too). The builds of the later stages of
-# this run (windows, asan, tsan) are made then, one after the other beside
-# the tests, at the lowest priority, so that the tests get a core whenever
-# they ask. A stage waits for its own build only. Their output goes to
+# The Windows build's tests mostly wait (for Wine's server, for the game's
+# pace): while they run, the builds of the later stages of this run (asan,
+# tsan) are made beside them, one after the other, at the lowest priority, so
+# that the tests get a core whenever they ask. (Not beside the browser tests:
+# on two cores those lose keys when anything else wants the cores.) A stage
+# waits for its own build only. Their output goes to
 # build-test/early-builds.log; the stage builds again (then only what is
 # left) and reports its own errors, so a failed early build only costs time.
 early_pid=""
@@ -90,10 +89,11 @@ early_stages=()
 start_early_builds() {
   local stage
   early_stages=()
-  for stage in windows asan tsan; do
+  for stage in asan tsan; do
     [[ " ${stages[*]} " == *" $stage "* ]] && early_stages+=("$stage")
   done
   [ ${#early_stages[@]} -gt 0 ] || return 0
+  mkdir -p build-test
   rm -f build-test/early-*.ended
   echo "test.sh: building ${early_stages[*]} beside the tests (build-test/early-builds.log)"
   set -m  # a process group of its own, so that it can be stopped whole
@@ -129,11 +129,9 @@ trap stop_early_builds EXIT
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
 # as a ZIP, and its suites and the real program tested under Wine in Xvfb
 # (scripts/windows.sh, tests/platform/win32/).
-build_windows() {
-  GLIMTOR_JOBS=$jobs scripts/windows.sh build-test
-}
 stage_windows() {
-  wait_early_build windows
+  GLIMTOR_JOBS=$jobs scripts/windows.sh build-test
+  start_early_builds
   GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }
 
