@@ -6,13 +6,17 @@ Prints DETAIL| and RESULT| lines as bench.sh's other figures do, then a table.
   start-up, once the page has stood still for a second), against the least
   program of the same build (bench/web_baseline.cpp: main() on a worker, the
   same pool and memory, one ImageData of the large window's size put on the
-  canvas), loads alternating in the same browser; with the file calls that
-  went to the page's thread and the workers made, per load;
+  canvas), loads alternating in the same browser after one visit of each (a
+  returning player's start: the game's files are kept); with the file calls
+  that went to the page's thread and the workers made, per load;
 - draw -> present: from a draw's return on the game thread to the end of the
   present that shows it, with the traced program (bench/present_trace.cpp),
   over Enter and eight quarter turns (each a slide of eight frames);
 - present cost: the page's own time for one present (copy and putImageData),
   full window and the rest;
+- a first visit from a plain static host over a slow mobile link (150 ms,
+  1.6 Mbit/s) with a 4x slower processor: from asking for the page to the
+  title (target 5 s);
 - sizes of what the page loads, plain and gzip -9.
 """
 import argparse
@@ -77,14 +81,24 @@ def main():
         script_start = ('var name = arguments[0];'
                         'var r = performance.getEntriesByType("resource").filter(function(e) {'
                         '  return e.name.endsWith(name); })[0]; return r ? r.startTime : 0;')
-        for _ in range(options.runs):
+        # One visit of each first: the game's installs its service worker
+        # and keeps its files, which a returning player's start finds.
+        for run in range(options.runs + 1):
             page.driver.get(server.url + 'baseline.html')
             page.wait(lambda: page.js('return window.baselineFrame !== undefined'), 'no baseline')
-            baseline.append(page.js('return window.baselineFrame'))
-            baseline_own.append(baseline[-1] - page.js(script_start, '/baseline.js'))
+            frame = page.js('return window.baselineFrame')
+            frame_own = frame - page.js(script_start, '/baseline.js')
             page.driver.get(server.url + '?settings=1,0')
-            game.append(quiet_title(page))
-            game_own.append(game[-1] - page.js(script_start, '/morvex-glimtor.js'))
+            title = quiet_title(page)
+            if run == 0:
+                continue
+            baseline.append(frame)
+            baseline_own.append(frame_own)
+            game.append(title)
+            # The page reads its program from the offline copy: counted from
+            # the loader asking for the files.
+            game_own.append(title - page.js(
+                'return performance.getEntriesByName("glimtor-load")[0].startTime'))
             crossings.append(page.js('return (window.glimtorFileCalls || []).length'))
             workers.append(page.js('return window.glimtor.workers ? window.glimtor.workers() : null'))
             shared.append(page.js('return window.glimtorFilesShared || null'))
@@ -97,15 +111,33 @@ def main():
             '%s/%s' % (w['made'], w['pool']) if w else '?' for w in workers))
         print('DETAIL|files shared with the program before main (ms)|%s' % ' '.join(
             '%.1f' % f['ms'] if f else '?' for f in shared))
-        print('DETAIL|from the script asked for: title, baseline frame (ms)|%s ; %s' % (
+        print('DETAIL|from the program asked for: title, baseline frame (ms)|%s ; %s' % (
             ' '.join('%.0f' % t for t in game_own), ' '.join('%.0f' % t for t in baseline_own)))
         result('web: navigation to the title\'s first frame (ms, median)', '%.0f' % g,
                '%.0f' % b, '%.1fx' % (g / b))
         result('web: the title after the least program (ms, median)', '+%.0f' % (g - b),
                '%.0f' % b, '-', '<= +100', 'PASS' if g - b <= 100 else 'MISS')
         go, bo = statistics.median(game_own), statistics.median(baseline_own)
-        result('web: the same from each one\'s script asked for (ms, median)',
+        result('web: the same from each one\'s program asked for (ms, median)',
                '%.0f (+%.0f)' % (go, go - bo), '%.0f' % bo, '%.1fx' % (go / bo))
+
+        # A first visit from a plain static host on a slow mobile link with a
+        # 4x slower processor, each in a browser of its own (nothing kept).
+        visits = []
+        for _ in range(3):
+            fresh = bt.Browser(autoplay=True)
+            host = bt.SlowHost(options.site)
+            try:
+                seconds, _ = bt.slow_first_visit(bt.Page(fresh, None), host, quiet_title)
+                visits.append(seconds)
+            finally:
+                host.stop()
+                fresh.quit()
+        print('DETAIL|first visit, slow link, 4x slower processor (s)|%s'
+              % ' '.join('%.2f' % v for v in visits))
+        visit = statistics.median(visits)
+        result('web: first visit to the title, slow link, 4x slower CPU (s, median)',
+               '%.2f' % visit, '-', '-', '<= 5', 'PASS' if visit <= 5 else 'MISS')
 
         # The traced program: Enter, then eight quarter turns.
         page.driver.get(server.url + '?settings=1,0')

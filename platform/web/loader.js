@@ -123,6 +123,318 @@
     fail(TEXTS.stopped, event.reason);
   });
 
+  // ---- The service worker: isolation and the offline copy -----------------
+
+  var worker = ('serviceWorker' in navigator) && window.isSecureContext
+                   ? navigator.serviceWorker : null;
+
+  // While it installs, the worker downloads every file of the game and tells
+  // how far it is; a file it could not get ends the install.
+  var workerFailure = null;
+  var onWorkerFailure = null;  // the start waiting for the worker, told of its failure
+  if (worker) {
+    worker.addEventListener('message', function(event) {
+      var message = event.data || {};
+      if (message.type === 'progress') {
+        say('Downloading the game\u2026');
+        showProgress(message.loaded, message.total);
+      } else if (message.type === 'failed') {
+        workerFailure = new FileFailure(message.kind, message.name, message.detail);
+        if (onWorkerFailure) onWorkerFailure(workerFailure);
+      }
+    });
+    if (worker.startMessages) worker.startMessages();
+  }
+
+  // Resolves with 'controlled' once a worker answers the page's requests (on
+  // a first visit: once it has every file), or 'none' when the page goes on
+  // without one; rejects when the worker could not be installed. A newer
+  // build's worker takes over by itself once it has the new files; a game
+  // already running needs none of them (its workers get the program's script
+  // from memory).
+  function startWorker() {
+    if (!worker) return Promise.resolve('none');
+    return worker.register('service-worker.js').then(function(registration) {
+      if (worker.controller) {
+        // Look for a newer build now (the browser's own look may wait).
+        registration.update().catch(function() {});
+        return 'controlled';
+      }
+      return new Promise(function(resolve, reject) {
+        worker.addEventListener('controllerchange', function() { resolve('controlled'); });
+        var installing = registration.installing || registration.waiting;
+        if (!installing) {
+          // Active but not yet in control of this page.
+          if (registration.active) registration.active.postMessage({type: 'claim'});
+          return;
+        }
+        onWorkerFailure = reject;
+        installing.addEventListener('statechange', function() {
+          // Its word on what failed may come just after.
+          if (installing.state !== 'redundant') return;
+          setTimeout(function() {
+            reject(workerFailure || new Error('the service worker could not be installed'));
+          }, 1000);
+        });
+      });
+    });
+  }
+
+  // ---- Loading the program -------------------------------------------------
+
+  function isGzip(bytes) { return bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b; }
+
+  function gunzip(bytes) {
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function(buffer) {
+      return new Uint8Array(buffer);
+    });
+  }
+
+  function hex(buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
+      return (b < 16 ? '0' : '') + b.toString(16);
+    }).join('');
+  }
+
+  var progress = {loaded: {}, total: 0};
+  function countBytes(name, bytes) {
+    progress.loaded[name] = bytes;
+    var done = 0;
+    for (var key in progress.loaded) done += progress.loaded[key];
+    showProgress(done, progress.total);
+  }
+
+  // The offline copy of this build's file `name`, or undefined. The page
+  // reads it from the cache itself: through the service worker every file
+  // would wait for the worker to start and pass through it.
+  function keptFile(name) {
+    if (!window.caches || !build.version) return Promise.resolve(undefined);
+    return caches.match(new URL(name, location.href).href, {cacheName: CACHE_PREFIX + build.version})
+        .catch(function() { return undefined; });
+  }
+
+  // The file from the network: through the service worker once it keeps the
+  // game's files, else as the build's gzip copy where the browser can unpack
+  // it, since a plain static host sends files as they are.
+  function download(name, controlled) {
+    var info = build.files[name] || {};
+    var packed = !controlled && info.gz > 0 && typeof DecompressionStream === 'function';
+    var url = packed ? name + '.gz' : name;
+    return fetch(url).then(function(response) {
+      // A host without the gzip copies still has the files themselves.
+      if (!packed || response.ok) return {response: response, url: url, packed: packed};
+      return fetch(name).then(function(plain) { return {response: plain, url: name, packed: false}; });
+    });
+  }
+
+  // One file of the program as bytes: the offline copy's as it is (the
+  // service worker checked each file as it kept it), else from the network,
+  // checked against the build's digest.
+  function fetchFile(name, controlled) {
+    var info = build.files[name] || {};
+    var url = name;
+    var packed = false;
+    var expected = 0;
+    return keptFile(name).then(function(kept) {
+      if (!kept) return download(name, controlled);
+      return kept.arrayBuffer().then(function(buffer) {
+        progress.total += buffer.byteLength;
+        countBytes(name, buffer.byteLength);
+        return {kept: new Uint8Array(buffer)};
+      });
+    }).catch(function(error) {
+      throw new FileFailure('offline', name, error);
+    }).then(function(got) {
+      if (got.kept) return got;
+      var response = got.response;
+      url = got.url;
+      packed = got.packed;
+      if (!response.ok) throw new FileFailure('missing', name, url + ': HTTP ' + response.status);
+      expected = packed ? info.gz : info.size || 0;
+      progress.total += expected;
+      var chunks = [];
+      var length = 0;
+      var reader = response.body.getReader();
+      function next() {
+        return reader.read().then(function(part) {
+          if (part.done) return;
+          chunks.push(part.value);
+          length += part.value.length;
+          countBytes(name, Math.min(length, expected || length));
+          return next();
+        });
+      }
+      return next().catch(function(error) {
+        throw new FileFailure('offline', name, error);
+      }).then(function() {
+        var bytes = new Uint8Array(length);
+        var at = 0;
+        chunks.forEach(function(chunk) {
+          bytes.set(chunk, at);
+          at += chunk.length;
+        });
+        return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
+      });
+    }).then(function(bytes) {
+      if (bytes.kept) return bytes.kept;
+      if (!info.sha256 || !crypto.subtle) return bytes;
+      return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
+        if (bytes.length !== info.size || hex(digest) !== info.sha256) {
+          throw new FileFailure('damaged', name, url + ': ' + bytes.length + ' bytes, SHA-256 ' +
+                                hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256);
+        }
+        return bytes;
+      });
+    }, function(error) {
+      throw error instanceof FileFailure ? error : new FileFailure('damaged', name, error);
+    });
+  }
+
+  // The browser could not make the program out of its file.
+  function Refused(detail) { this.detail = detail; }
+
+  function failStart(error) {
+    if (error instanceof FileFailure) failFile(error);
+    else if (error instanceof Refused) fail(TEXTS.refused, error.detail);
+    else fail(TEXTS.stopped, error);
+  }
+
+  // Loads the program's four files at once. The browser compiles the program
+  // while the rest still comes; the script runs once it has its files.
+  function loadProgram(controlled) {
+    say('Loading the game\u2026');
+    showProgress(0, 0);
+    performance.mark('glimtor-load');
+    var compiled = fetchFile(PROGRAM + '.wasm', controlled).then(function(bytes) {
+      return WebAssembly.compile(bytes).catch(function(error) { throw new Refused(error); });
+    });
+    compiled.catch(failStart);
+    // The threads' workers start as soon as their script is in, while the
+    // larger files still come.
+    var threads = fetchFile(PROGRAM + '.worker.js', controlled).then(startThreads);
+    Promise.all([fetchFile(PROGRAM + '.js', controlled), threads,
+                 fetchFile(PROGRAM + '.data', controlled)]).then(function(files) {
+      if (failed) return;
+      performance.mark('glimtor-loaded');
+      say('Starting the game\u2026');
+      showProgress(0, 0);
+      run(files[0], files[1], files[2], compiled);
+    }, failStart);
+  }
+
+  // The program makes a pool of workers for its threads as it starts
+  // (PTHREAD_POOL_SIZE in platform/web/CMakeLists.txt). The page starts that
+  // many early, from the threads' script in memory, and hands them over when
+  // the program asks for its workers.
+  var POOL = 6;
+  function startThreads(threadScript) {
+    var url = URL.createObjectURL(new Blob([threadScript], {type: 'text/javascript'}));
+    var started = [];
+    try {
+      while (started.length < POOL) started.push(new Worker(url));
+    } catch (error) {
+      // The program will meet the same refusal and say so.
+    }
+    return {url: url, started: started};
+  }
+
+  function run(script, threads, data, compiled) {
+    // The program's threads load their scripts from here, not from the
+    // server: a newer build there cannot mix with this one, and no thread
+    // waits for the network or the service worker.
+    var threadUrl = threads.url;
+    window.Module = {
+      canvas: byId('game-canvas'),
+      mainScriptUrlOrBlob: new Blob([script], {type: 'text/javascript'}),
+      locateFile: function(path, prefix) {
+        return path === PROGRAM + '.worker.js' ? threadUrl : prefix + path;
+      },
+      getPreloadedPackage: function() { return data.buffer; },
+      instantiateWasm: function(imports, receive) {
+        compiled.then(function(module) {
+          return WebAssembly.instantiate(module, imports).then(function(instance) {
+            receive(instance, module);
+          }, function(error) { throw new Refused(error); });
+        }).catch(failStart);
+        return {};
+      },
+      preRun: [function() {
+        data = null;
+        if (settings !== null) Module.FS.writeFile('/MORVEX_GLIMTOR_ini.txt', settings);
+      }],
+      onRuntimeInitialized: function() {
+        performance.mark('glimtor-running');
+        loading = false;
+      },
+      print: function(text) { console.log(text); },
+      printErr: function(text) { console.warn(text); },
+      onAbort: function(what) { fail(TEXTS.stopped, what); },
+    };
+    var element = document.createElement('script');
+    element.text = new TextDecoder().decode(script);
+    // The program's pool takes the workers started already.
+    var MadeWorker = window.Worker;
+    window.Worker = function(url, options) {
+      if (url === threadUrl && threads.started.length) return threads.started.shift();
+      return new MadeWorker(url, options);
+    };
+    try {
+      document.body.appendChild(element);
+    } finally {
+      window.Worker = MadeWorker;
+      threads.started.forEach(function(unused) { unused.terminate(); });
+    }
+  }
+
+  // ---- Start ---------------------------------------------------------------
+
+  function start() {
+    if (typeof WebAssembly !== 'object') return fail(TEXTS.noWasm);
+    if (!window.crossOriginIsolated) {
+      // The worker adds the isolation headers a host may not send; the page
+      // is isolated from its next load on.
+      if (!worker) return fail(TEXTS.insecure);
+      if (sessionStorage.getItem(ISOLATION_RELOAD)) {
+        sessionStorage.removeItem(ISOLATION_RELOAD);
+        return fail(TEXTS.isolation);
+      }
+      say('Preparing the page\u2026');
+      startWorker().then(function() {
+        sessionStorage.setItem(ISOLATION_RELOAD, '1');
+        location.reload();
+      }, function(error) {
+        if (error instanceof FileFailure) failFile(error);
+        else fail(TEXTS.isolation, error);
+      });
+      return;
+    }
+    sessionStorage.removeItem(ISOLATION_RELOAD);
+    if (typeof SharedArrayBuffer !== 'function') return fail(TEXTS.noShared);
+    var noCopy = function(error) {
+      console.warn('The game runs without its offline copy:', error);
+    };
+    if (worker && worker.controller) {
+      // The files are kept already: load them now, and let the worker look
+      // for a newer build meanwhile.
+      loadProgram(true);
+      startWorker().catch(noCopy);
+      return;
+    }
+    // A first visit: the worker downloads every file once, and the program
+    // loads them from its copy.
+    startWorker().then(function(state) {
+      loadProgram(state === 'controlled');
+    }, function(error) {
+      // The game can still run from the network, uncached.
+      noCopy(error);
+      loadProgram(false);
+    });
+  }
+
+  // The files first: the page's own parts are set up while they come.
+  start();
+
   // ---- Fitting the window to the screen ------------------------------------
 
   var coarse = window.matchMedia('(pointer: coarse)');
@@ -130,14 +442,37 @@
 
   function pixels(text) { return parseFloat(text) || 0; }
 
+  // The scale in CSS at which a canvas of `canvas` pixels (its width and
+  // height) fits `width` x `height` CSS pixels: a whole factor where one
+  // fits, else the fraction that fits. On a screen with a mouse the window
+  // keeps the size the game chose (the settings' zoom), only made smaller
+  // where it does not fit.
+  function fitScale(canvas, width, height) {
+    var scale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
+    var touch = root.classList.contains('pad-on');
+    if (scale >= 1) scale = touch || coarse.matches ? Math.floor(scale) : 1;
+    return scale;
+  }
+
+  // Shows the canvas `scale` times its pixels (through --fit-width and
+  // --fit-height of page.css).
+  function showAt(canvas, scale) {
+    root.style.setProperty('--fit-width', Math.floor(canvas.width * scale) + 'px');
+    root.style.setProperty('--fit-height', Math.floor(canvas.height * scale) + 'px');
+  }
+
   // The canvas, scaled in CSS, at the largest size at which the frame and
-  // the touch keys fit the visible viewport: a whole factor where one fits,
-  // else the fraction that fits. On a screen with a mouse the window keeps
-  // the size the game chose (the settings' zoom), only made smaller where it
-  // does not fit.
+  // the touch keys fit the visible viewport. Fullscreen with the window's own
+  // picture (the class fullscreen-fit of <html>, page.js's choice) the frame
+  // is all the room there is.
   function fit() {
     var canvas = byId('game-canvas');
     if (!canvas || !canvas.width || !canvas.height) return;
+    if (root.classList.contains('fullscreen-fit')) {
+      var room = frame.getBoundingClientRect();
+      showAt(canvas, fitScale(canvas, room.width, room.height));
+      return;
+    }
     var mainStyle = getComputedStyle(document.querySelector('main'));
     var width = root.clientWidth - pixels(mainStyle.paddingLeft) - pixels(mainStyle.paddingRight);
     var height = window.innerHeight - pixels(mainStyle.paddingTop) -
@@ -155,10 +490,7 @@
         height -= Math.max(arrows.height, enter.height) + pixels(areaStyle.rowGap);
       }
     }
-    var scale = Math.max(0.05, Math.min(width / canvas.width, height / canvas.height));
-    if (scale >= 1) scale = touch || coarse.matches ? Math.floor(scale) : 1;
-    root.style.setProperty('--fit-width', Math.floor(canvas.width * scale) + 'px');
-    root.style.setProperty('--fit-height', Math.floor(canvas.height * scale) + 'px');
+    showAt(canvas, fitScale(canvas, width, height));
   }
 
   var fitPending = false;
@@ -256,227 +588,5 @@
     location.replace(location.pathname);
   });
 
-  // ---- The service worker: isolation and the offline copy -----------------
-
-  var worker = ('serviceWorker' in navigator) && window.isSecureContext
-                   ? navigator.serviceWorker : null;
-
-  // While it installs, the worker downloads every file of the game and tells
-  // how far it is; a file it could not get ends the install.
-  var workerFailure = null;
-  var onWorkerFailure = null;  // the start waiting for the worker, told of its failure
-  if (worker) {
-    worker.addEventListener('message', function(event) {
-      var message = event.data || {};
-      if (message.type === 'progress') {
-        say('Downloading the game\u2026');
-        showProgress(message.loaded, message.total);
-      } else if (message.type === 'failed') {
-        workerFailure = new FileFailure(message.kind, message.name, message.detail);
-        if (onWorkerFailure) onWorkerFailure(workerFailure);
-      }
-    });
-    if (worker.startMessages) worker.startMessages();
-  }
-
-  // Resolves with 'controlled' once a worker answers the page's requests (on
-  // a first visit: once it has every file), or 'none' when the page goes on
-  // without one; rejects when the worker could not be installed. A newer
-  // build's worker takes over by itself once it has the new files; a game
-  // already running needs none of them (its workers get the program's script
-  // from memory).
-  function startWorker() {
-    if (!worker) return Promise.resolve('none');
-    return worker.register('service-worker.js').then(function(registration) {
-      if (worker.controller) {
-        // Look for a newer build now (the browser's own look may wait).
-        registration.update().catch(function() {});
-        return 'controlled';
-      }
-      return new Promise(function(resolve, reject) {
-        worker.addEventListener('controllerchange', function() { resolve('controlled'); });
-        var installing = registration.installing || registration.waiting;
-        if (!installing) {
-          // Active but not yet in control of this page.
-          if (registration.active) registration.active.postMessage({type: 'claim'});
-          return;
-        }
-        onWorkerFailure = reject;
-        installing.addEventListener('statechange', function() {
-          // Its word on what failed may come just after.
-          if (installing.state !== 'redundant') return;
-          setTimeout(function() {
-            reject(workerFailure || new Error('the service worker could not be installed'));
-          }, 1000);
-        });
-      });
-    });
-  }
-
-  // ---- Loading the program -------------------------------------------------
-
-  function isGzip(bytes) { return bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b; }
-
-  function gunzip(bytes) {
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function(buffer) {
-      return new Uint8Array(buffer);
-    });
-  }
-
-  function hex(buffer) {
-    return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
-      return (b < 16 ? '0' : '') + b.toString(16);
-    }).join('');
-  }
-
-  var progress = {loaded: {}, total: 0};
-  function countBytes(name, bytes) {
-    progress.loaded[name] = bytes;
-    var done = 0;
-    for (var key in progress.loaded) done += progress.loaded[key];
-    showProgress(done, progress.total);
-  }
-
-  // One file of the program as bytes, checked against the build's digest.
-  // Through the service worker it comes from the offline copy; without one,
-  // as the build's gzip copy where the browser can unpack it, since a plain
-  // static host sends files as they are.
-  function fetchFile(name, controlled) {
-    var info = build.files[name] || {};
-    var packed = !controlled && info.gz > 0 && typeof DecompressionStream === 'function';
-    var url = packed ? name + '.gz' : name;
-    var expected = packed ? info.gz : info.size || 0;
-    progress.total += expected;
-    return fetch(url).then(function(response) {
-      // A host without the gzip copies still has the files themselves.
-      if (!packed || response.ok) return response;
-      packed = false;
-      url = name;
-      return fetch(url);
-    }).catch(function(error) {
-      throw new FileFailure('offline', name, error);
-    }).then(function(response) {
-      if (!response.ok) throw new FileFailure('missing', name, url + ': HTTP ' + response.status);
-      var chunks = [];
-      var length = 0;
-      var reader = response.body.getReader();
-      function next() {
-        return reader.read().then(function(part) {
-          if (part.done) return;
-          chunks.push(part.value);
-          length += part.value.length;
-          countBytes(name, Math.min(length, expected || length));
-          return next();
-        });
-      }
-      return next().catch(function(error) {
-        throw new FileFailure('offline', name, error);
-      }).then(function() {
-        var bytes = new Uint8Array(length);
-        var at = 0;
-        chunks.forEach(function(chunk) {
-          bytes.set(chunk, at);
-          at += chunk.length;
-        });
-        return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
-      });
-    }).then(function(bytes) {
-      if (!info.sha256 || !crypto.subtle) return bytes;
-      return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
-        if (bytes.length !== info.size || hex(digest) !== info.sha256) {
-          throw new FileFailure('damaged', name, url + ': ' + bytes.length + ' bytes, SHA-256 ' +
-                                hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256);
-        }
-        return bytes;
-      });
-    }, function(error) {
-      throw error instanceof FileFailure ? error : new FileFailure('damaged', name, error);
-    });
-  }
-
-  function loadProgram(controlled) {
-    say('Loading the game\u2026');
-    showProgress(0, 0);
-    performance.mark('glimtor-load');
-    Promise.all([fetchFile(PROGRAM + '.js', controlled), fetchFile(PROGRAM + '.wasm', controlled),
-                 fetchFile(PROGRAM + '.data', controlled)]).then(function(files) {
-      performance.mark('glimtor-loaded');
-      say('Starting the game\u2026');
-      showProgress(0, 0);
-      run(files[0], files[1], files[2]);
-    }, function(error) {
-      if (error instanceof FileFailure) failFile(error);
-      else fail(TEXTS.stopped, error);
-    });
-  }
-
-  function run(script, wasm, data) {
-    window.Module = {
-      canvas: byId('game-canvas'),
-      // The program's threads load its script from here, not from the
-      // server: a newer build there cannot mix with this one.
-      mainScriptUrlOrBlob: new Blob([script], {type: 'text/javascript'}),
-      getPreloadedPackage: function() { return data.buffer; },
-      instantiateWasm: function(imports, receive) {
-        WebAssembly.instantiate(wasm, imports).then(function(result) {
-          wasm = null;
-          receive(result.instance, result.module);
-        }, function(error) {
-          fail(TEXTS.refused, error);
-        });
-        return {};
-      },
-      preRun: [function() {
-        data = null;
-        if (settings !== null) Module.FS.writeFile('/MORVEX_GLIMTOR_ini.txt', settings);
-      }],
-      onRuntimeInitialized: function() {
-        performance.mark('glimtor-running');
-        loading = false;
-      },
-      print: function(text) { console.log(text); },
-      printErr: function(text) { console.warn(text); },
-      onAbort: function(what) { fail(TEXTS.stopped, what); },
-    };
-    var element = document.createElement('script');
-    element.text = new TextDecoder().decode(script);
-    document.body.appendChild(element);
-  }
-
-  // ---- Start ---------------------------------------------------------------
-
-  function start() {
-    if (typeof WebAssembly !== 'object') return fail(TEXTS.noWasm);
-    if (!window.crossOriginIsolated) {
-      // The worker adds the isolation headers a host may not send; the page
-      // is isolated from its next load on.
-      if (!worker) return fail(TEXTS.insecure);
-      if (sessionStorage.getItem(ISOLATION_RELOAD)) {
-        sessionStorage.removeItem(ISOLATION_RELOAD);
-        return fail(TEXTS.isolation);
-      }
-      say('Preparing the page\u2026');
-      startWorker().then(function() {
-        sessionStorage.setItem(ISOLATION_RELOAD, '1');
-        location.reload();
-      }, function(error) {
-        if (error instanceof FileFailure) failFile(error);
-        else fail(TEXTS.isolation, error);
-      });
-      return;
-    }
-    sessionStorage.removeItem(ISOLATION_RELOAD);
-    if (typeof SharedArrayBuffer !== 'function') return fail(TEXTS.noShared);
-    startWorker().then(function(state) {
-      loadProgram(state === 'controlled');
-    }, function(error) {
-      // The game can still run from the network, uncached.
-      console.warn('The game runs without its offline copy:', error);
-      loadProgram(false);
-    });
-  }
-
-  window.GlimtorLoader = {fit: fit};
-  start();
+  window.GlimtorLoader = {fit: fit, fitScale: fitScale};
 })();

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """Finishes the page's folder once the program is built in it.
 
-Usage: pack_site.py SITE_FOLDER SERVICE_WORKER_SOURCE
+Usage: pack_site.py SITE_FOLDER SERVICE_WORKER_SOURCE [PAGE_SOURCE]
+
+With PAGE_SOURCE (the page, index.html), first writes the folder's
+index.html with the folder's page.css and loader.js inlined: a returning
+visit then starts loading the program as soon as the page is read, without
+first asking the service worker for the style sheet and the loader (build.js
+stays a file of its own, since it lists the page's digest).
 
 Writes beside each file worth it a gzip copy (NAME.gz): a host that sends
 files as they are still sends them small, since the page and its service
@@ -34,8 +40,38 @@ def write_if_changed(path, data):
     os.replace(path + '.tmp', path)
 
 
+# The page's own references to the style sheet and the scripts, as written in
+# index.html, and what the site's page has instead.
+STYLE = '<link rel="stylesheet" href="page.css">'
+SCRIPTS = '<script src="build.js" defer></script>\n<script src="loader.js" defer></script>\n'
+
+
+def inline_page(source, site):
+    """The page `source` with the site's page.css and loader.js inlined: the
+    style sheet in place, the scripts at the end of the body (where the page
+    they set up has been read), build.js first."""
+    with open(source, encoding='utf-8') as f:
+        page = f.read()
+    with open(os.path.join(site, 'page.css'), encoding='utf-8') as f:
+        style = f.read()
+    with open(os.path.join(site, 'loader.js'), encoding='utf-8') as f:
+        loader = f.read()
+    if page.count(STYLE) != 1 or page.count(SCRIPTS) != 1 or page.count('</body>') != 1:
+        sys.exit('pack_site.py: %s does not refer to page.css, build.js and loader.js as '
+                 'expected' % source)
+    if '</style' in style.lower() or '</script' in loader.lower():
+        sys.exit('pack_site.py: page.css or loader.js would end its inline element early')
+    page = page.replace(STYLE, '<style>\n%s</style>' % style)
+    page = page.replace(SCRIPTS, '')
+    return page.replace('</body>', '<script src="build.js"></script>\n<script>\n%s</script>\n'
+                        '</body>' % loader)
+
+
 def main():
     site, worker_source = sys.argv[1:3]
+    if len(sys.argv) > 3:
+        write_if_changed(os.path.join(site, 'index.html'),
+                         inline_page(sys.argv[3], site).encode('utf-8'))
     files = {}
     for name in sorted(os.listdir(site)):
         path = os.path.join(site, name)

@@ -686,18 +686,26 @@ var GlimtorPage = {
     },
   },
 
-  // ---- Fullscreen: the game's frame covers the screen, its canvas as many
-  // pixels as the frame has; the game shows its picture on it at the
-  // largest whole factor, centred. While the touch keys show (the class
-  // pad-on of <html>), the game's area goes fullscreen instead, the frame
-  // with the keys beside or below it, so that a player without a keyboard
-  // can still move. Entered from an element with the attribute
-  // data-fullscreen (the caption bar and the touch keys have one), left by
-  // it again or by the browser's own Esc.
+  // ---- Fullscreen: the game's frame covers the screen, in one of two ways.
+  // As a rule its canvas has as many pixels as the frame has device pixels
+  // and the game shows its picture on it at the largest whole factor,
+  // centred, each of the game's pixels a block of whole screen pixels. Where
+  // that factor would show the picture smaller than the page's own fit of
+  // the window to the frame, or cut it off (a phone: beside or below the
+  // touch keys the picture fits only once in device pixels), the window keeps
+  // its canvas and the page fits it to the frame as it fits it to the page
+  // outside fullscreen (loader.js, with the class fullscreen-fit of <html>):
+  // the game then sees no fullscreen at all. While the touch keys show (the
+  // class pad-on of <html>), the game's area goes fullscreen instead of the
+  // frame alone, the frame with the keys beside or below it, so that a player
+  // without a keyboard can still move. Entered from an element with the
+  // attribute data-fullscreen (the caption bar and the touch keys have one),
+  // left by it again or by the browser's own Esc.
   $GlimtorFullscreen__deps: ['$GlimtorState', 'glimtor_fullscreen_changed'],
   $GlimtorFullscreen: {
     frame: null,
     area: null,  // the frame and the touch keys
+    windowed: null,  // while fullscreen: the window's canvas, {width, height}
     sent: '',  // the last state reported, as text
     on: function() {
       var element = document.fullscreenElement;
@@ -709,28 +717,58 @@ var GlimtorPage = {
       if (area && document.documentElement.classList.contains('pad-on')) return area;
       return GlimtorFullscreen.frame;
     },
-    // Tells the window thread the frame's state and, fullscreen, the size of
-    // the frame (all the canvas may fill, the rest of the screen being the
-    // keys') in device pixels, so that each of the game's pixels is a block
-    // of whole screen pixels. `always`: also when nothing changed (an answer
-    // to the game's own request).
+    // Whether the game's whole factor on a frame of `width` x `height` device
+    // pixels shows the window's picture whole and at least as large as the
+    // page's fit of the window's canvas into the frame's `rect` (CSS pixels)
+    // does. The game's picture is the window's client area at 1x, the
+    // canvas without its zoom.
+    wholeFactorFits: function(rect, width, height, ratio) {
+      var windowed = GlimtorFullscreen.windowed;
+      var loader = window.GlimtorLoader;
+      if (!loader || !loader.fitScale) return true;
+      var zoom = GlimtorState.zoomOf(windowed);
+      var pictureWidth = windowed.width / zoom, pictureHeight = windowed.height / zoom;
+      // 0 where the picture is larger than the frame.
+      var factor = Math.min(Math.floor(width / pictureWidth), Math.floor(height / pictureHeight));
+      var fitted = Math.floor(windowed.width * loader.fitScale(windowed, rect.width, rect.height));
+      return factor * pictureWidth >= fitted * ratio;
+    },
+    // Tells the window thread the frame's state and, fullscreen at a whole
+    // factor, the size of the frame (all the canvas may fill, the rest of the
+    // screen being the keys') in device pixels; fitted by the page, the
+    // window thread is told of a window as outside fullscreen. `always`: also
+    // when nothing changed (an answer to the game's own request).
     report: function(always) {
       if (GlimtorState.ended) return;
-      var on = GlimtorFullscreen.on(), width = 0, height = 0;
+      var on = GlimtorFullscreen.on(), whole = false, width = 0, height = 0;
       if (on) {
+        var canvas = GlimtorState.canvas;
+        if (!GlimtorFullscreen.windowed) {
+          GlimtorFullscreen.windowed = {width: canvas.width, height: canvas.height};
+        }
         var rect = GlimtorFullscreen.frame.getBoundingClientRect();
         var ratio = window.devicePixelRatio || 1;
         width = Math.max(1, Math.round(rect.width * ratio));
         height = Math.max(1, Math.round(rect.height * ratio));
+        whole = GlimtorFullscreen.wholeFactorFits(rect, width, height, ratio);
+      } else {
+        GlimtorFullscreen.windowed = null;
       }
-      var state = (on ? 1 : 0) + ',' + width + ',' + height;
+      // The page's fit follows the frame whenever it is in use, also when
+      // the window thread has nothing new to hear.
+      var root = document.documentElement;
+      if (root.classList.contains('fullscreen-fit') || (on && !whole)) {
+        root.classList.toggle('fullscreen-fit', on && !whole);
+        GlimtorFullscreen.refit();
+      }
+      var state = !on ? 'off' : whole ? width + ',' + height : 'fitted';
       if (!always && state === GlimtorFullscreen.sent) return;
       GlimtorFullscreen.sent = state;
       var buttons = document.querySelectorAll('[data-fullscreen]');
       for (var i = 0; i < buttons.length; ++i) {
         buttons[i].setAttribute('aria-pressed', on ? 'true' : 'false');
       }
-      _glimtor_fullscreen_changed(on ? 1 : 0, width, height);
+      _glimtor_fullscreen_changed(whole ? 1 : 0, whole ? width : 0, whole ? height : 0);
     },
     // Enters (`want`) or leaves fullscreen; a refusal leaves the frame as it
     // was, and says so.

@@ -74,10 +74,32 @@ function readCounting(response, counted) {
 
 function gunzip(bytes) {
   var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Response(stream).arrayBuffer();
+  return new Response(stream).arrayBuffer().then(function(buffer) {
+    return new Uint8Array(buffer);
+  });
 }
 
-// Downloads every file of the build into the cache.
+function hex(buffer) {
+  return Array.prototype.map.call(new Uint8Array(buffer), function(b) {
+    return (b < 16 ? '0' : '') + b.toString(16);
+  }).join('');
+}
+
+// `bytes` if they are the build's file `name`; a damaged file fails the install.
+function checked(name, url, bytes) {
+  var info = build.files[name];
+  if (!info.sha256 || !self.crypto || !crypto.subtle) return bytes;
+  return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
+    if (bytes.length !== info.size || hex(digest) !== info.sha256) {
+      throw {kind: 'damaged', name: name, detail: url + ': ' + bytes.length + ' bytes, SHA-256 ' +
+             hex(digest) + ', not ' + info.size + ' bytes, ' + info.sha256};
+    }
+    return bytes;
+  });
+}
+
+// Downloads every file of the build into the cache, each checked against the
+// build's digest: the page trusts what this cache holds.
 function keepFiles() {
   var names = Object.keys(build.files);
   var total = 0;
@@ -117,6 +139,8 @@ function keepFiles() {
         });
       }).then(function(bytes) {
         return packed && isGzip(bytes) ? gunzip(bytes) : bytes;
+      }).then(function(bytes) {
+        return checked(name, url, bytes);
       }).then(function(body) {
         return cache.put(scope + name, new Response(body, {headers: {'Content-Type': typeOf(name)}}));
       });

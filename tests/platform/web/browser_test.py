@@ -11,11 +11,14 @@ and nothing asserts a time: a slow machine only makes the run longer.
 """
 import argparse
 import base64
+import functools
+import http.server
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -242,6 +245,84 @@ TITLE_ROW = '     GLIMTOR        '
 
 def title_shows(s):
     return s.get('row1') == TITLE_ROW and 'PUSH [Enter] KEY' in s.get('row3', '')
+
+
+class SlowHost:
+    """A plain static host over a slow link: no isolation headers, nothing
+    compressed, each answer `latency` s late and every byte through one link of
+    `rate` bytes a second (by default a slow mobile link: 150 ms, 1.6 Mbit/s).
+    Counts the bytes it sends."""
+
+    def __init__(self, site, latency=0.15, rate=200000):
+        host = self
+        self.sent = 0
+        self.lock = threading.Lock()
+        self.free_at = 0.0
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              '.wasm': 'application/wasm', '.js': 'text/javascript'}
+
+            def send_head(self):
+                time.sleep(latency)
+                return super().send_head()
+
+            def copyfile(self, source, out):
+                data = source.read()
+                for at in range(0, len(data), 8192):
+                    chunk = data[at:at + 8192]
+                    with host.lock:
+                        now = time.monotonic()
+                        host.free_at = max(now, host.free_at) + len(chunk) / rate
+                        wait = host.free_at - now
+                        host.sent += len(chunk)
+                    time.sleep(wait)
+                    out.write(chunk)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(
+            ('127.0.0.1', 0), functools.partial(Handler, directory=site))
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# The progress bar's value and maximum each time they change, kept across the
+# page's one reload on a host without the isolation headers.
+PROGRESS_LOG = """
+document.addEventListener('DOMContentLoaded', function() {
+  var bar = document.getElementById('game-progress');
+  if (!bar) return;
+  new MutationObserver(function() {
+    var log = JSON.parse(sessionStorage.getItem('progress-log') || '[]');
+    log.push([bar.hasAttribute('value') ? bar.value : null, bar.max]);
+    sessionStorage.setItem('progress-log', JSON.stringify(log));
+  }).observe(bar, {attributes: true});
+});"""
+
+def slow_first_visit(page, host, wait_for_title=None):
+    """A first visit to `host` on a 4x slower processor: the seconds from
+    asking for the page to the title's last present, and the progress bar's
+    (value, max) each time it changed. `wait_for_title(page)` waits for the
+    title (by default: until the screen reads it)."""
+    page.driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 4})
+    page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': PROGRESS_LOG})
+    started = time.time() * 1000
+    page.driver.get(host.url)
+    page.wait(lambda: page.js('return !!(window.glimtor && window.glimtor.presents > 0)'),
+              'the page never presented anything', timeout=120)
+    if wait_for_title:
+        wait_for_title(page)
+    else:
+        page.wait_screen('no title', title_shows)
+    title = page.js('return performance.timeOrigin + window.glimtor.lastPresent')
+    log = page.js('return JSON.parse(sessionStorage.getItem("progress-log") || "[]")')
+    return (title - started) / 1000, log
 
 
 def test_title_enter_and_keys(ctx):

@@ -3,7 +3,9 @@
 frame fullscreen, the canvas fills the screen with the window's picture at a
 whole factor, centred, black around it; a press on a drawn key goes through
 that factor; Esc and the button give the window back as it was. On a phone the
-touch keys' button takes the keys fullscreen with the frame, and they play.
+touch keys' button takes the keys fullscreen with the frame, and they play;
+where the whole factor beside them would show the window smaller than the page
+does, the page fits the window's own canvas to the frame instead.
 
   fullscreen_test.py --site SITE --canvas-text CANVAS_TEXT --serve SERVE_PY [--only NAME]
 
@@ -84,11 +86,11 @@ def window_picture(page):
     return page.canvas_rgb()[2]
 
 
-def wait_fullscreen_screen(page, message, test, window=WINDOW, placed=None, least=2):
+def wait_fullscreen_screen(page, message, test, window=WINDOW, placed=None, least=2, dots=()):
     """Waits until the fullscreen canvas, where `placed` wants it (by default
     over the whole viewport), shows the picture of a window of `window` pixels
     at a whole factor of at least `least`, in exact blocks with black around,
-    and `test` holds for what it reads."""
+    and `test` holds for what it reads (with the map's `dots`)."""
     last = {}
     placed = placed or (lambda: fullscreen(page) and canvas_fills_viewport(page))
 
@@ -100,7 +102,8 @@ def wait_fullscreen_screen(page, message, test, window=WINDOW, placed=None, leas
         last = dict(shown, rgb=None)
         if shown['factor'] < least or shown['uneven'] or shown['lit']:
             return False
-        last.update(page.read_picture(window[0], window[1], base64.b64decode(shown['rgb'])))
+        last.update(page.read_picture(window[0], window[1], base64.b64decode(shown['rgb']),
+                                      *dots))
         return test(last)
     try:
         page.wait(shows, message)
@@ -164,7 +167,7 @@ def test_fullscreen(ctx):
 
 
 # The touch keys' part of the page in fullscreen: which element is
-# fullscreen, what it holds, and where the canvas and the keys are.
+# fullscreen, what it holds, and where the frame, the canvas and the keys are.
 PAD_LAYOUT = """
 function box(element) {
   var r = element.getBoundingClientRect();
@@ -177,24 +180,56 @@ return {
   viewport: [document.documentElement.clientWidth, innerHeight],
   holds: !!full && ['game-canvas', 'pad-arrows', 'pad-enter', 'pad-fullscreen'].every(
       function(id) { return full.contains(document.getElementById(id)); }),
-  canvas: box(canvas),
-  // The canvas has a pixel for each device pixel of its box.
+  frame: box(document.getElementById('game-frame')),
+  canvas: box(canvas), size: [canvas.width, canvas.height],
+  // The canvas has a pixel for each device pixel of its box: the game shows
+  // its picture on it at a whole factor.
   sharp: Math.abs(canvas.width - canvas.getBoundingClientRect().width * ratio) <= 1 &&
          Math.abs(canvas.height - canvas.getBoundingClientRect().height * ratio) <= 1,
+  fitted: document.documentElement.classList.contains('fullscreen-fit'),
+  rendering: getComputedStyle(canvas).imageRendering,
   keys: Array.from(document.querySelectorAll('.pad button')).map(function(b) {
     var s = box(b); s.name = b.getAttribute('aria-label'); return s; }),
 };"""
 
 
-def check_pad_fullscreen(layout):
-    """The keys and the canvas are whole on the screen, the keys beside the
-    canvas (arrows left) on a screen held sideways and below it on one held
-    upright; each key takes a finger."""
-    viewport, canvas = layout['viewport'], layout['canvas']
-    where = repr(layout)
+def picture_box(layout, shown, window):
+    """Where the window's picture lies on the screen, in CSS pixels: the part
+    of the canvas that `shown` (shown_picture's reading) says it covers."""
+    canvas, size = layout['canvas'], layout['size']
+    sx, sy = canvas['width'] / size[0], canvas['height'] / size[1]
+    left, top = canvas['left'] + shown['x'] * sx, canvas['top'] + shown['y'] * sy
+    width, height = shown['factor'] * window[0] * sx, shown['factor'] * window[1] * sy
+    return {'left': left, 'top': top, 'right': left + width, 'bottom': top + height,
+            'width': width, 'height': height}
+
+
+def check_pad_fullscreen(layout, shown, window, before):
+    """The keys and the window's picture are whole on the screen, the keys
+    beside the canvas (arrows left) on a screen held sideways and below it on
+    one held upright; each key takes a finger. The picture is never smaller
+    than the page showed it outside fullscreen (`before`, page_test's
+    layout): at a whole factor of device pixels, or fitted by the page to all
+    the frame's room, centred, its pixels never smoothed."""
+    viewport, canvas, frame = layout['viewport'], layout['canvas'], layout['frame']
+    picture = picture_box(layout, shown, window)
+    where = '%r, the picture at %r, before %r' % (layout, picture, before)
     check(layout['holds'], 'the fullscreen element does not hold the canvas and the keys: ' + where)
-    check(page_test.inside(canvas, viewport), 'the canvas is cut off: ' + where)
-    check(layout['sharp'], 'the canvas is not one pixel per device pixel: ' + where)
+    check(page_test.inside(canvas, viewport) and page_test.inside(picture, viewport),
+          'the picture is cut off: ' + where)
+    check(layout['rendering'] == 'pixelated', 'the picture is smoothed: ' + where)
+    check(picture['width'] >= before['canvas']['width'] - 0.5 and
+          picture['height'] >= before['canvas']['height'] - 0.5,
+          'fullscreen shows the picture smaller than the page did: ' + where)
+    if layout['fitted']:
+        check(list(layout['size']) == list(window), 'the page fitted another canvas: ' + where)
+        check(min(frame['width'] - picture['width'], frame['height'] - picture['height']) <= 1,
+              'the fitted picture could be larger: ' + where)
+        check(abs(picture['left'] + picture['right'] - frame['left'] - frame['right']) <= 2 and
+              abs(picture['top'] + picture['bottom'] - frame['top'] - frame['bottom']) <= 2,
+              'the fitted picture is not centred: ' + where)
+    else:
+        check(layout['sharp'], 'the canvas is not one pixel per device pixel: ' + where)
     check(sorted(k['name'] for k in layout['keys']) ==
           ['Down', 'Enter', 'Fullscreen', 'Left', 'Right', 'Up'], 'keys: ' + where)
     for key in layout['keys']:
@@ -212,74 +247,168 @@ def check_pad_fullscreen(layout):
           'the arrows are not left of Enter: ' + where)
 
 
+# A phone held sideways and upright: CSS width and height, pixel ratio, touch.
+LANDSCAPE = (844, 390, 3, True)
+PORTRAIT = (390, 844, 3, True)
+
+# What is pressed in fullscreen on each, in turn: a touch key (its data-key)
+# or a key of the device drawn in the window (its cap), and what it shows.
+PRESSES = {
+    LANDSCAPE: [('touch key', 'Enter', input_test.STAGE_1, ()),
+                ('drawn key', '6', input_test.TURNED_RIGHT, ())],
+    PORTRAIT: [('touch key', 'ArrowUp', input_test.STEPPED, input_test.STEP_DOTS),
+               ('drawn key', '2', input_test.STEPPED_BACK, input_test.STEP_DOTS)],
+}
+# The touch key standing for a drawn key where the window shows no device.
+DRAWN_AS_TOUCH = {'6': 'ArrowRight', '2': 'ArrowDown'}
+
+# The game's two windows: settings, and whether the device's keys are drawn.
+WINDOWS = [('the small window', '?settings=0,1', False),
+           ('the large window', '?settings=1,1', True)]
+
+
+def pad_shown(page, message, test, window, screen, dots=()):
+    """Waits until the game's area is fullscreen on `screen` (LANDSCAPE's
+    kind), its canvas one pixel per device pixel or the window's own canvas
+    fitted by the page, and shows the picture of a window of `window` pixels
+    for which `test` holds; returns what it read and PAD_LAYOUT's layout."""
+    layout = {}
+
+    def placed():
+        layout.clear()
+        layout.update(page.js(PAD_LAYOUT))
+        return layout['holds'] and layout['viewport'] == list(screen[:2]) and (
+            list(layout['size']) == list(window) if layout['fitted'] else layout['sharp'])
+    shown = wait_fullscreen_screen(page, message, test, window, placed, least=1, dots=dots)
+    return shown, layout
+
+
+def page_layout(page, screen):
+    """On a `screen` of LANDSCAPE's kind, the page as fitted outside
+    fullscreen (page_test's layout), once it has fitted."""
+    page_test.emulate(page, *screen)
+    last = {}
+
+    def fitted():
+        nonlocal last
+        last = page.js(page_test.LAYOUT)
+        try:
+            page_test.check_layout('phone %r' % (screen,), True, last)
+            return last['viewport'] == list(screen[:2])
+        except Failure:
+            return False
+    page.wait(fitted, 'the page never fitted %r: %r' % (screen, last), timeout=10)
+    page.settled(0.3)
+    return page.js(page_test.LAYOUT)
+
+
 def test_touch_keys_fullscreen(ctx):
-    """On a phone held sideways the touch keys' own button takes the game's
-    area fullscreen: the keys beside the canvas, whole and large enough, the
-    canvas showing the window at a whole factor; a touch key turns the player
-    there; turned upright the keys go below; the button gives the page back as
-    it was."""
+    """On a phone the touch keys' own button takes the game's area fullscreen,
+    in both windows: the keys beside the canvas held sideways and below it
+    held upright, whole and large enough, and the window's picture at least as
+    large as the page showed it (where the whole factor of device pixels
+    beside the keys is too small, the page fits the window itself); touch
+    keys and the drawn keys play there, held sideways and, turned, upright;
+    turned back, the button gives the page back as it was."""
+    caps = input_test.read_caps()
+    for name, settings, drawn in WINDOWS:
+        page = ctx.page(autoplay=True)
+        page_test.emulate(page, *LANDSCAPE)
+        page.open(ctx.url + settings)
+        page.wait_screen('no title on the canvas in %s' % name, bt.title_shows)
+        window = page.canvas_size()
+        before = {screen: page_layout(page, screen) for screen in (PORTRAIT, LANDSCAPE)}
+        button = page.driver.find_element(By.ID, 'pad-fullscreen')
+        page.wait(button.is_displayed, 'no fullscreen button with the touch keys')
+
+        page_test.touch(page, '#pad-fullscreen')
+
+        def pressed(kind, key, screen, seconds):
+            """A finger on `key` where fullscreen shows it, for `seconds`."""
+            shown = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                              lambda s: True, window, screen)[0]
+            if kind == 'drawn key' and drawn:
+                f = shown['factor']
+                x, y = input_test.cap_centre(caps, key)
+                return lambda: input_test.press_at(page, 'touch', shown['x'] + x * f + f // 2,
+                                                   shown['y'] + y * f + f // 2, seconds)
+            return functools.partial(page_test.touch_key, page, DRAWN_AS_TOUCH.get(key, key),
+                                     seconds)
+
+        for screen in (LANDSCAPE, PORTRAIT):
+            page_test.emulate(page, *screen)
+            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                                    lambda s: True, window, screen)
+            check_pad_fullscreen(last, shown, window, before[screen])
+            check(button.get_attribute('aria-pressed') == 'true',
+                  'the button does not say it is on')
+            ctx.note('%s fullscreen on %r: %s, the picture %r CSS pixels wide, %r outside' % (
+                name, screen[:2], 'fitted by the page' if last['fitted'] else
+                'at %dx of device pixels' % shown['factor'],
+                round(picture_box(last, shown, window)['width'], 1),
+                before[screen]['canvas']['width']))
+            for kind, key, shows, dots in PRESSES[screen]:
+                what = 'a %s on %s on %r in %s' % (kind, key, screen, name)
+                if shows is input_test.STAGE_1:
+                    pressed(kind, key, screen, 0.15)()  # the title does not beep
+                else:
+                    page.tap(None, press=pressed(kind, key, screen, 0.03))
+                pad_shown(page, '%s did not play' % what, shows, window, screen, dots)
+                if shows is input_test.STAGE_1:
+                    pad_shown(page, 'the stage did not begin', lambda s: 'STAGE' not in s['row1'],
+                              window, screen)
+                    page.settled(0.3)
+            shown, last = pad_shown(page, 'fullscreen does not show %s on %r' % (name, screen),
+                                    lambda s: True, window, screen)
+            check_pad_fullscreen(last, shown, window, before[screen])
+
+        # Turned back, the picture takes the room beside the keys again.
+        page_test.emulate(page, *LANDSCAPE)
+        shown, last = pad_shown(page, 'turned back, fullscreen does not show the step',
+                                input_test.STEPPED_BACK, window, LANDSCAPE, input_test.STEP_DOTS)
+        check_pad_fullscreen(last, shown, window, before[LANDSCAPE])
+
+        page_test.touch(page, '#pad-fullscreen')
+        page.wait(lambda: not page.js('return document.fullscreenElement') and
+                  page.canvas_size() == window,
+                  'the button did not give the window back: %r' % (page.canvas_size(),))
+        page.wait_screen('the window does not show the step', input_test.STEPPED_BACK,
+                         *input_test.STEP_DOTS)
+        after = {}
+
+        def as_before():
+            nonlocal after
+            after = page.js(page_test.LAYOUT)
+            return after == before[LANDSCAPE]
+        page.wait(as_before, 'the page did not come back as it was: %r, not %r' % (
+            after, before[LANDSCAPE]))
+        check(button.get_attribute('aria-pressed') == 'false', 'the button does not say it is off')
+
+
+# A large touch screen, whose frame beside the keys holds the small window
+# twice over in device pixels: as large as the page shows it.
+LARGE_TOUCH_SCREEN = (1600, 1000, 2, True)
+
+
+def test_touch_keys_fullscreen_whole_factor(ctx):
+    """Where the whole factor of device pixels beside the touch keys shows the
+    window at least as large as the page does, fullscreen with the keys keeps
+    the game's exact blocks of device pixels."""
     page = ctx.page(autoplay=True)
-    page_test.emulate(page, 844, 390, 3, True)
+    page_test.emulate(page, *LARGE_TOUCH_SCREEN)
     page.open(ctx.url + '?settings=0,1')
     page.wait_screen('no title on the canvas', bt.title_shows)
     window = page.canvas_size()
-    button = page.driver.find_element(By.ID, 'pad-fullscreen')
-    page.wait(button.is_displayed, 'no fullscreen button with the touch keys')
-    page.settled(0.3)
-    before = page.js(page_test.LAYOUT)
-    page_test.check_layout('phone landscape', True, before)
-
+    before = page_layout(page, LARGE_TOUCH_SCREEN)
     page_test.touch(page, '#pad-fullscreen')
-    last = {}
-
-    def placed():
-        nonlocal last
-        last = page.js(PAD_LAYOUT)
-        return last['holds'] and last['sharp']
-    shown = wait_fullscreen_screen(page, 'no title in fullscreen with the touch keys',
-                                   bt.title_shows, window, placed, least=1)
-    check_pad_fullscreen(last)
-    check(button.get_attribute('aria-pressed') == 'true', 'the button does not say it is on')
-    ctx.note('touch keys fullscreen: the window at %dx, at (%d, %d) of a canvas of %r' % (
-        shown['factor'], shown['x'], shown['y'], page.canvas_size()))
-
-    page_test.touch_key(page, 'Enter', 0.15)
-    wait_fullscreen_screen(page, 'Enter did not start the stage in fullscreen',
-                           input_test.STAGE_1, window, placed, least=1)
-    wait_fullscreen_screen(page, 'the stage did not begin', lambda s: 'STAGE' not in s['row1'],
-                           window, placed, least=1)
-    page.settled(0.3)
-    page.tap(None, press=functools.partial(page_test.touch_key, page, 'ArrowRight'))
-    wait_fullscreen_screen(page, 'the right arrow did not turn the player in fullscreen',
-                           input_test.TURNED_RIGHT, window, placed, least=1)
-    check_pad_fullscreen(page.js(PAD_LAYOUT))
-
-    # Turned upright and back, the keys go below the canvas and beside it
-    # again, the canvas taking what they leave.
-    for turn in [(390, 844), (844, 390)]:
-        page_test.emulate(page, *turn, 3, True)
-        wait_fullscreen_screen(page, 'the turned screen does not show the view at %r' % (turn,),
-                               input_test.TURNED_RIGHT, window,
-                               lambda: placed() and last['viewport'] == list(turn), least=1)
-        check_pad_fullscreen(last)
-        ctx.note('turned to %r: a canvas of %r' % (turn, page.canvas_size()))
-
-    page_test.touch(page, '#pad-fullscreen')
-    page.wait(lambda: not page.js('return document.fullscreenElement') and
-              page.canvas_size() == window,
-              'the button did not give the window back: %r' % (page.canvas_size(),))
-    page.wait_screen('the window does not show the turned view', input_test.TURNED_RIGHT)
-    after = {}
-
-    def as_before():
-        nonlocal after
-        after = page.js(page_test.LAYOUT)
-        return after == before
-    page.wait(as_before, 'the page did not come back as it was: %r, not %r' % (after, before))
-    check(button.get_attribute('aria-pressed') == 'false', 'the button does not say it is off')
+    shown, layout = pad_shown(page, 'no title in fullscreen', bt.title_shows, window,
+                              LARGE_TOUCH_SCREEN)
+    check(not layout['fitted'] and shown['factor'] == 2,
+          'not the whole factor of device pixels: %r, %r' % (shown, layout))
+    check_pad_fullscreen(layout, shown, window, before)
 
 
-TESTS = [test_fullscreen, test_touch_keys_fullscreen]
+TESTS = [test_fullscreen, test_touch_keys_fullscreen, test_touch_keys_fullscreen_whole_factor]
 
 if __name__ == '__main__':
     sys.exit(bt.main(TESTS))

@@ -11,14 +11,12 @@ what the page says when it cannot run, and the keys of a focused control.
 Nothing asserts a time; the slow visit prints its time as a note.
 """
 import functools
-import http.server
 import os
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import browser_test as bt
@@ -197,85 +195,18 @@ def test_touch_keys_play_a_stage(ctx):
     check(page.js('return String(getSelection())') == '', 'the long press selected text')
 
 
-class SlowHost:
-    """A plain static host over a slow link: no isolation headers, nothing
-    compressed, each answer `latency` s late and every byte through one link of
-    `rate` bytes a second. Counts the bytes it sends."""
-
-    def __init__(self, site, latency, rate):
-        host = self
-        self.sent = 0
-        self.lock = threading.Lock()
-        self.free_at = 0.0
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              '.wasm': 'application/wasm', '.js': 'text/javascript'}
-
-            def send_head(self):
-                time.sleep(latency)
-                return super().send_head()
-
-            def copyfile(self, source, out):
-                data = source.read()
-                for at in range(0, len(data), 8192):
-                    chunk = data[at:at + 8192]
-                    with host.lock:
-                        now = time.monotonic()
-                        host.free_at = max(now, host.free_at) + len(chunk) / rate
-                        wait = host.free_at - now
-                        host.sent += len(chunk)
-                    time.sleep(wait)
-                    out.write(chunk)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(
-            ('127.0.0.1', 0), functools.partial(Handler, directory=site))
-        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-# The progress bar's value and maximum each time they change, kept across the
-# page's one reload on a host without the isolation headers.
-PROGRESS_LOG = """
-document.addEventListener('DOMContentLoaded', function() {
-  var bar = document.getElementById('game-progress');
-  if (!bar) return;
-  new MutationObserver(function() {
-    var log = JSON.parse(sessionStorage.getItem('progress-log') || '[]');
-    log.push([bar.hasAttribute('value') ? bar.value : null, bar.max]);
-    sessionStorage.setItem('progress-log', JSON.stringify(log));
-  }).observe(bar, {attributes: true});
-});"""
-
-
 def test_slow_first_visit(ctx):
     """A first visit from a plain static host over a slow mobile link (150 ms,
     1.6 Mbit/s) on a 4x slower processor: the files come compressed, the
     progress bar shows the download's real progress, and the title comes."""
-    host = SlowHost(ctx.site, latency=0.15, rate=200000)
+    host = bt.SlowHost(ctx.site)
     try:
         page = ctx.page(autoplay=True)
-        page.driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 4})
-        page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                                    {'source': PROGRESS_LOG})
-        started = time.time() * 1000
-        page.driver.get(host.url)
-        page.wait(lambda: page.js('return !!(window.glimtor && window.glimtor.presents > 0)'),
-                  'the page never presented anything', timeout=120)
-        page.wait_screen('no title', title_shows)
-        title = page.js('return performance.timeOrigin + window.glimtor.lastPresent')
-        log = page.js('return JSON.parse(sessionStorage.getItem("progress-log") || "[]")')
+        seconds, log = bt.slow_first_visit(page, host)
         total = sum(os.path.getsize(os.path.join(ctx.site, name)) for name in os.listdir(ctx.site)
                     if not name.endswith('.gz'))
         ctx.note('first visit on the slow link: the title after %.1f s, %d of the site\'s %d '
-                 'bytes sent' % ((title - started) / 1000, host.sent, total))
+                 'bytes sent' % (seconds, host.sent, total))
         check(host.sent < total / 4, 'the files were not sent compressed: %d bytes' % host.sent)
         # The download (by the service worker, before the page's one reload)
         # fills the bar step by step as the bytes come.
