@@ -76,74 +76,18 @@ stage_web() {
   (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
 }
 
-# The Windows build's tests mostly wait (for Wine's server, for the game's
-# pace): while they run, the builds of the later stages of this run (asan,
-# tsan) are made beside them, one after the other, at the lowest priority, so
-# that the tests get a core whenever they ask. (Not beside the browser tests:
-# on two cores those lose keys when anything else wants the cores.) A stage
-# waits for its own build only. Their output goes to
-# build-test/early-builds.log; the stage builds again (then only what is
-# left) and reports its own errors, so a failed early build only costs time.
-early_pid=""
-early_stages=()
-start_early_builds() {
-  local stage
-  early_stages=()
-  for stage in asan tsan; do
-    [[ " ${stages[*]} " == *" $stage "* ]] && early_stages+=("$stage")
-  done
-  [ ${#early_stages[@]} -gt 0 ] || return 0
-  mkdir -p build-test
-  rm -f build-test/early-*.ended
-  echo "test.sh: building ${early_stages[*]} beside the tests (build-test/early-builds.log)"
-  set -m  # a process group of its own, so that it can be stopped whole
-  (
-    renice -n 19 -p "$BASHPID" >/dev/null
-    for stage in "${early_stages[@]}"; do
-      echo "==== test.sh: early build of $stage"
-      "build_$stage" || echo "==== test.sh: the early build of $stage failed"
-      : >"build-test/early-$stage.ended"
-    done
-  ) </dev/null >build-test/early-builds.log 2>&1 &
-  early_pid=$!
-  set +m
-}
-
-# Waits until the early build of stage $1, if this run makes one, has ended.
-wait_early_build() {
-  [ -n "$early_pid" ] && [[ " ${early_stages[*]} " == *" $1 "* ]] || return 0
-  while [ ! -e "build-test/early-$1.ended" ] && kill -0 "$early_pid" 2>/dev/null; do
-    sleep 1
-  done
-  grep "^==== test.sh: the early build of $1 failed" build-test/early-builds.log || true
-}
-
-# When the run stops (a failed stage), the early builds stop with it.
-stop_early_builds() {
-  [ -n "$early_pid" ] || return 0
-  kill -TERM -- "-$early_pid" 2>/dev/null || true
-  wait "$early_pid" 2>/dev/null || true
-}
-trap stop_early_builds EXIT
-
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed
 # as a ZIP, and its suites and the real program tested under Wine in Xvfb
 # (scripts/windows.sh, tests/platform/win32/).
 stage_windows() {
-  GLIMTOR_JOBS=$jobs scripts/windows.sh build-test
-  start_early_builds
   GLIMTOR_JOBS=$jobs scripts/windows.sh test
 }
 
 # ---- asan: AddressSanitizer with UndefinedBehaviorSanitizer over the unit and
 # headless suites; the fuzz targets are built here too (libFuzzer needs clang).
-build_asan() {
+stage_asan() {
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
     -DGLIMTOR_FUZZ=ON
-}
-stage_asan() {
-  wait_early_build asan
-  build_asan
   GLIMTOR_SOAK_GAMES=100 run_ctest build-asan -E "$not_in_sanitizer_builds"
 }
 
@@ -152,13 +96,9 @@ stage_asan() {
 # capture and drawing, the soak) and the capture, drawing and keyboard tests.
 # The broken files (Broken/...) take the same threads through the same paths
 # as a good start-up; they run under AddressSanitizer.
-build_tsan() {
+stage_tsan() {
   CC=clang CXX=clang++ build_folder build-tsan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=thread -- \
     program_tests faults_tests soak_tests picture_tests screen_tests io_tests game_tests
-}
-stage_tsan() {
-  wait_early_build tsan
-  build_tsan
   GLIMTOR_SOAK_GAMES=25 run_ctest build-tsan \
     -E "$not_in_sanitizer_builds|^fuzz_replay\.|^GifDecoder|^Broken/"
 }
@@ -166,7 +106,6 @@ stage_tsan() {
 # ---- fuzz: a short run of every fuzz target, all at once
 # (GLIMTOR_FUZZ_SECONDS, default 30), in the AddressSanitizer build.
 stage_fuzz() {
-  wait_early_build asan
   CC=clang CXX=clang++ build_folder build-asan -DGLIMTOR_TESTS=ON -DGLIMTOR_SANITIZE=address \
     -DGLIMTOR_FUZZ=ON -- fuzz_picture fuzz_sdl_jpeg fuzz_headless_jpeg fuzz_wav fuzz_settings \
     fuzz_parse_number fuzz_format_number

@@ -2,9 +2,7 @@
 # Builds the native Windows program on Debian and packs it as a ZIP:
 #
 #   scripts/windows.sh         build-windows/morvex-glimtor-<version>-win64.zip
-#   scripts/windows.sh test    the same with the tests, then every Windows test
-#                              under Wine
-#   scripts/windows.sh build-test   the same with the tests, which it does not run
+#   scripts/windows.sh test    the same, then every Windows test under Wine
 #
 # Installs what is missing first (the mingw-w64 cross compiler, Wine, ...),
 # through scripts/install-deps.sh. GLIMTOR_JOBS sets the build's parallel jobs.
@@ -12,23 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 jobs=${GLIMTOR_JOBS:-$(nproc)}
-mode=${1:-}
 tests=OFF
-case "$mode" in
-  test | build-test) tests=ON ;;
-  "") ;;
-  *)
-    echo "usage: $0 [test|build-test]" >&2
-    exit 2
-    ;;
-esac
+if [ "${1:-}" = test ]; then tests=ON; fi
 
-if [ "$tests" = ON ]; then
-  # The build runs Windows programs too (it lists the tests of each): the
-  # build's Wine server goes when this script ends, however it ends, so that
-  # the next caller starts one of its own.
-  trap 'tests/platform/win32/wine-run.sh --stop build-windows/CMakeCache.txt' EXIT
-fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGLIMTOR_TESTS=$tests
 cmake --build build-windows -j"$jobs"
@@ -38,7 +22,9 @@ if [ ! -f build-windows/morvex-glimtor.exe ]; then
 fi
 (cd build-windows && cpack -G ZIP)
 
-if [ "$mode" = test ]; then
+if [ "$tests" = ON ]; then
+  # The build's Wine server goes when the tests are done, however they end.
+  trap 'tests/platform/win32/wine-run.sh --stop build-windows/CMakeCache.txt' EXIT
   # Cases that set up their files with symbolic links, FIFOs or /proc, which
   # the Windows C++ library cannot make: they stay with the Linux run.
   posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'
