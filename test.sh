@@ -138,8 +138,11 @@ for stage in "${stages[@]}"; do
 done
 
 scripts/install-deps.sh test
+took=()
 for stage in "${stages[@]}"; do
   echo "==== test.sh: stage $stage"
+  started=$SECONDS
   "stage_$stage"
+  took+=("$stage $((SECONDS - started)) s")
 done
-echo "==== test.sh: passed (${stages[*]})"
+echo "==== test.sh: passed (${stages[*]}); took: $(IFS=,; echo "${took[*]}" | sed 's/,/, /g')"

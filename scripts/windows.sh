@@ -28,5 +28,8 @@ if [ "$tests" = ON ]; then
   # Cases that set up their files with symbolic links, FIFOs or /proc, which
   # the Windows C++ library cannot make: they stay with the Linux run.
   posix_only='^WavFile\.(ARegularFileIsReadAndParsed|EntriesThatAreNoReadableFileAreRefused)$'
-  (cd build-windows && ctest --output-on-failure -j"$jobs" --timeout 300 -E "$posix_only")
+  # Twice as many at once as there are jobs: a program under Wine spends about
+  # half of its time waiting for the Wine server, and each window test has a
+  # display and a Wine prefix of its own.
+  (cd build-windows && ctest --output-on-failure -j"$((jobs * 2))" --timeout 300 -E "$posix_only")
 fi

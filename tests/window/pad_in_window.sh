@@ -38,9 +38,12 @@ wait_screen 5 '^row1:      STAGE 1        $' || fail "no STAGE 1 banner after A"
 wait_screen 5 '^view0: 135 254 254 254 254 254 254 254$' 69,30 || fail "no first view of stage 1"
 
 pad press right 150
-wait_screen 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "the D-pad did not turn the view"
+wait_settled 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "the D-pad did not turn the view"
 pad press up 150
 wait_screen 5 '^dot 70,30 = 1$' 70,30 || fail "the D-pad did not step ahead"
+# The map dot is drawn before the game reads the pad again (the step's beep
+# comes first): a stick pushed the moment the dot shows is not seen.
+sleep 0.3
 pad stick 0 32767 150
 wait_screen 5 '^dot 69,30 = 1$' 69,30 || fail "the stick did not step back"
 grep -q '^view0: 135 254 254 254 254 254 135 135$' "$shot.txt" || fail "the view changed on the step back"

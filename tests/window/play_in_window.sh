@@ -20,7 +20,7 @@ grep -q '^dot 69,30 = 1$' "$shot.txt" || fail "map dot not at the start"
 
 # Turn right (toward larger X): the view changes; then one step along X.
 press_key Right
-wait_screen 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "no view after the turn"
+wait_settled 5 '^view0: 135 254 254 254 254 254 135 135$' || fail "no view after the turn"
 press_key 8
 wait_screen 5 '^dot 70,30 = 1$' 70,30 69,30 || fail "the step did not move the map dot"
 grep -q '^dot 69,30 = 0$' "$shot.txt" || fail "the old map dot is still lit"

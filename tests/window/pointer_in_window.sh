@@ -99,7 +99,8 @@ for zoom in 1 2; do
   done <<<"$route"
   [ "$i" -eq "$count" ] || fail "zoom $zoom: the route ended after $i of $count clicks"
   wait_screen 10 '^row0: .{9}GOAL!' || fail "zoom $zoom: no GOAL! after the route"
-  LC_ALL=C grep -qE '^row1: .{9}SCORE' "$shot.txt" || fail "zoom $zoom: no SCORE at the goal"
+  # SCORE is drawn a moment after GOAL!.
+  wait_screen 5 '^row1: .{9}SCORE' || fail "zoom $zoom: no SCORE at the goal"
   close_and_expect_exit_0
 done
 echo "PASS"

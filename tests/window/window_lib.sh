@@ -59,20 +59,17 @@ press_key() {
   xdotool keyup "$1"
 }
 
-# The screen as text, read from a fresh screenshot; extra arguments X,Y ask
-# for dots. With $shot_zoom set, the window shows the game at that zoom; with
-# $shot_x and $shot_y, the game's picture starts that far into the client
-# area (fullscreen centres it).
+# The screen as text, read from a fresh screenshot of the window (its client
+# area, as the screen shows it); extra arguments X,Y ask for dots. With
+# $shot_zoom set, the window shows the game at that zoom; with $shot_x and
+# $shot_y, the game's picture starts that far into the client area
+# (fullscreen centres it). Only the window is read, not the whole screen: on
+# the large screen a shot of the root is 33 MB, and the waits below take one
+# every tenth of a second.
 look() {
-  xwd -root -silent >"$shot" || return 1
-  local geometry x y
-  geometry=$(xwininfo -id "$window" 2>/dev/null) || return 1
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-  x=$((x + ${shot_x:-0}))
-  y=$((y + ${shot_y:-0}))
-  (cd "${screen_folder:-.}" && "$screen_text" "$shot" "$x" "$y" zoom="${shot_zoom:-1}" "$@") \
-    >"$shot.txt"
+  xwd -id "$window" -silent >"$shot" 2>/dev/null || return 1
+  (cd "${screen_folder:-.}" && "$screen_text" "$shot" "${shot_x:-0}" "${shot_y:-0}" \
+    zoom="${shot_zoom:-1}" "$@") >"$shot.txt"
 }
 
 # The client area's corner on the screen and its size: "X Y WIDTH HEIGHT".
@@ -93,16 +90,32 @@ wait_screen() {
   return 1
 }
 
+# Whether the last screenshot shows a turn's slide going on: a turn marker
+# ("<" in column 3, ">" in column 4) in the view's bottom row. The game reads
+# no keys until the slide is over.
+sliding() {
+  grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt"
+}
+
+# Waits up to $1 seconds until the screen shows a line matching $2 and no
+# turn's slide: the game waits for the next key.
+wait_settled() {
+  local seconds=$1 pattern=$2
+  shift 2
+  for _ in $(seq $((seconds * 10))); do
+    look "$@" && LC_ALL=C grep -qE "$pattern" "$shot.txt" && ! sliding && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits up to $1 seconds until the view's top rows read the glyph codes $2,
-# $3 and $4 (as screen_text prints them) and the bottom row shows no turn
-# marker ("<" in column 3, ">" in column 4): a turn's slide is over and the
-# game waits for the next key.
+# $3 and $4 (as screen_text prints them) and no turn's slide is going on.
 wait_view() {
   local until=$((SECONDS + $1))
   while [ "$SECONDS" -le "$until" ]; do
     look && grep -qxF "view0:$2" "$shot.txt" && grep -qxF "view1:$3" "$shot.txt" &&
-      grep -qxF "view2:$4" "$shot.txt" &&
-      ! grep -qE '^view3:( -?[0-9]+){3} (60|-?[0-9]+ 62)( |$)' "$shot.txt" && return 0
+      grep -qxF "view2:$4" "$shot.txt" && ! sliding && return 0
     sleep 0.1
   done
   return 1
