@@ -99,6 +99,54 @@ class Browser:
             self.profile.cleanup()
 
 
+# The page-side half of Page.release_on_answer: once per page, it watches
+# the beeps and presents of window.glimtor and the next key or pointer going
+# down; armed, the first beep or present after such a press sends its release
+# (a keyup with the same code, or a pointerup with the same pointer at the
+# same place) straight away. The driver's own release then finds the key up.
+RELEASE_ON_ANSWER = """
+var g = window.glimtor, hook = g.releaseOnAnswer;
+if (!hook) {
+  hook = g.releaseOnAnswer = {armed: false, release: null};
+  var answered = function() {
+    var release = hook.release;
+    if (!release) return;
+    hook.armed = false;
+    hook.release = null;
+    release();
+  };
+  var push = g.beeps.push;
+  g.beeps.push = function() {
+    var n = push.apply(this, arguments);
+    answered();
+    return n;
+  };
+  var presents = g.presents;
+  Object.defineProperty(g, 'presents', {
+    configurable: true, enumerable: true,
+    get: function() { return presents; },
+    set: function(value) { presents = value; answered(); }
+  });
+  window.addEventListener('keydown', function(e) {
+    if (!hook.armed) return;
+    var code = e.code;
+    hook.release = function() {
+      document.dispatchEvent(new KeyboardEvent('keyup', {code: code, bubbles: true}));
+    };
+  }, true);
+  window.addEventListener('pointerdown', function(e) {
+    if (!hook.armed) return;
+    var target = e.target;
+    var up = {pointerId: e.pointerId, pointerType: e.pointerType, isPrimary: e.isPrimary,
+              clientX: e.clientX, clientY: e.clientY, bubbles: true};
+    hook.release = function() { target.dispatchEvent(new PointerEvent('pointerup', up)); };
+  }, true);
+}
+hook.armed = arguments[0];
+hook.release = null;
+"""
+
+
 class Page:
     def __init__(self, browser, canvas_text):
         self.driver = browser.driver
@@ -204,28 +252,48 @@ class Page:
               document.dispatchEvent(new KeyboardEvent('keyup', {code: code, bubbles: true}));
             }, arguments[1] * 1000);""", code, seconds)
 
-    def tap(self, key, synthetic=False, press=None):
+    def release_on_answer(self, on=True):
+        """Makes the next key or pointer press let go the moment the game
+        answers it (its beep starts, or the screen changes), whenever the
+        driver's own release comes. The game polls whether a key is down, so a
+        press it sees held past its next poll moves the player twice; on a
+        busy machine the driver's release can reach the page late enough for
+        that. The beep's start and the present are calls the game waits on,
+        so a key let go there is up before the game reads the keys again.
+        With `on` false, a press from now on is the driver's alone again."""
+        self.js(RELEASE_ON_ANSWER, bool(on))
+
+    def press_taken(self, press, answered, what):
+        """Calls `press` (a press and its release) until `answered()` says
+        that the game took it; each press lets go when the game answers it. A
+        press the game did not poll is pressed again."""
+        try:
+            for _ in range(5):
+                self.release_on_answer()
+                press()
+                try:
+                    WebDriverWait(self.driver, 4, poll_frequency=0.02).until(
+                        lambda _: answered())
+                    return
+                except TimeoutException:
+                    continue
+        finally:
+            self.release_on_answer(False)
+        raise Failure('the game never took %s' % what)
+
+    def tap(self, key, synthetic=False, press=None, what=None):
         """Presses and releases `key` (a Selenium key, or with `synthetic` a
         KeyboardEvent.code; or calls `press`) and returns once the game has
-        taken it (its beep started). A press the game did not poll is pressed
-        again."""
-        for _ in range(5):
-            before = self.beeps()
-            if press:
-                press()
-            elif synthetic:
-                self.synthetic(key, 0.03)
-            else:
-                ActionChains(self.driver).key_down(key).pause(0.03).key_up(key).perform()
-            try:
-                WebDriverWait(self.driver, 4, poll_frequency=0.02).until(
-                    lambda _: self.beeps() > before)
-            except TimeoutException:
-                continue
-            check(self.beeps() == before + 1, 'one key press moved the player twice')
-            self.settled()
-            return
-        raise Failure('the game never took the key %r' % key)
+        taken it (its beep started) and come to rest."""
+        if press is None and synthetic:
+            press = lambda: self.synthetic(key, 0.03)
+        elif press is None:
+            press = lambda: self.hold(key, 0.03)
+        what = what or 'the key %r' % key
+        before = self.beeps()
+        self.press_taken(press, lambda: self.beeps() > before, what)
+        check(self.beeps() == before + 1, '%s moved the player twice' % what)
+        self.settled()
 
     def screen_text(self):
         """What the page offers screen readers of the pocket screen."""

@@ -12,13 +12,11 @@ import sys
 import time
 
 import browser_test as bt
-from browser_test import Failure, check
+from browser_test import check
 
-from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
-from selenium.webdriver.support.ui import WebDriverWait
 
 # The large window shows the whole device, with its keys, at zoom 1.
 LARGE = '?settings=1,1,1'
@@ -70,23 +68,6 @@ def press_at(page, kind, x, y, seconds=0.03):
     actions.perform()
 
 
-def tap_by(page, act, what):
-    """Does `act` (a press and release) until the game has taken it once (its
-    beep started), and waits for the game to come to rest."""
-    for _ in range(5):
-        before = page.beeps()
-        act()
-        try:
-            WebDriverWait(page.driver, 4, poll_frequency=0.02).until(
-                lambda _: page.beeps() > before)
-        except TimeoutException:
-            continue
-        check(page.beeps() == before + 1, '%s moved the player twice' % what)
-        page.settled()
-        return
-    raise Failure('the game never took %s' % what)
-
-
 def beeps_stop(page, message):
     """A key that is no longer held beeps at most once more (the turn under
     way); a key still held would turn the player again and again."""
@@ -111,8 +92,8 @@ def test_pointer_keys(ctx):
     caps = read_caps()
 
     def tap_cap(page, kind, name):
-        tap_by(page, lambda: press_at(page, kind, *cap_centre(caps, name)),
-               'a %s press on %s' % (kind, name))
+        page.tap(None, press=lambda: press_at(page, kind, *cap_centre(caps, name)),
+                 what='a %s press on %s' % (kind, name))
 
     page = ctx.page(autoplay=True)
     page.open(ctx.url + LARGE)
@@ -196,12 +177,14 @@ def test_gamepad(ctx):
 
     start_stage_1(page, held_for(lambda: set_button(page, A, True),
                                  lambda: set_button(page, A, False), 0.15), 'the A button')
-    tap_by(page, held_for(lambda: set_button(page, DPAD_RIGHT, True),
-                          lambda: set_button(page, DPAD_RIGHT, False)), 'the D-pad\'s right')
+    page.tap(None, press=held_for(lambda: set_button(page, DPAD_RIGHT, True),
+                                  lambda: set_button(page, DPAD_RIGHT, False)),
+             what='the D-pad\'s right')
     page.wait_screen('the D-pad did not turn the view', TURNED_RIGHT)
     for value, shown in [(-1.0, STEPPED), (0.9, STEPPED_BACK)]:
-        tap_by(page, held_for(lambda: set_axis(page, 1, value), lambda: set_axis(page, 1, 0)),
-               'the stick at %s' % value)
+        page.tap(None, press=held_for(lambda: set_axis(page, 1, value),
+                                      lambda: set_axis(page, 1, 0)),
+                 what='the stick at %s' % value)
         page.wait_screen('the stick at %s did not step' % value, shown, *STEP_DOTS)
 
     # A pad the browser cannot map is not read, even beside a standard one.

@@ -22,7 +22,7 @@ import time
 import zlib
 
 import browser_test as bt
-from browser_test import Failure, Keys, check
+from browser_test import Keys, check
 import input_test
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -84,6 +84,7 @@ def check_settings(page, what, expected):
         what, controls(page), expected))
     page.hold(Keys.RETURN)
     page.wait_screen('%s: no STAGE 1 banner after Enter' % what, input_test.STAGE_1)
+    page.wait_screen('%s: the STAGE 1 banner stays' % what, lambda s: not input_test.STAGE_1(s))
     page.settled(0.3)
     press_until(page, Keys.ARROW_RIGHT, input_test.TURNED_RIGHT, '%s: the right arrow' % what)
     if sound == '1':
@@ -93,16 +94,14 @@ def check_settings(page, what, expected):
 
 
 def press_until(page, key, shown, what):
-    """Holds `key` for a moment until the game, come to rest, shows `shown`: with
-    the sound off no beep says that a key was taken, and a press the game did
-    not poll is pressed again."""
-    for _ in range(5):
-        page.hold(key)
-        page.settled(0.3)
-        last = page.screen()
-        if shown(last):
-            return
-    raise Failure('%s was never taken; the screen shows %r' % (what, last))
+    """Presses `key` until the game, with the sound off, answers it (no beep
+    says that a key was taken: the screen changes), then checks that it shows
+    `shown` once at rest. A press the game did not poll is pressed again."""
+    before = page.screen()
+    page.press_taken(lambda: page.hold(key, 0.03), lambda: page.screen() != before, what)
+    page.settled(0.3)
+    last = page.screen()
+    check(shown(last), '%s: the screen shows %r' % (what, last))
 
 
 def test_hostile_links(ctx):
@@ -317,19 +316,14 @@ def refused_lines(page):
 def press_beeping(page, key, heard, what):
     """Presses `key` until the game takes it, then waits until `heard` beeps
     were played since and the game is at rest; returns the beeps since the
-    press (a sound the browser could not take among them)."""
-    for _ in range(5):
-        before = page.beeps()
-        page.hold(key, 0.03)
-        try:
-            page.wait(lambda: page.beeps() > before, '', timeout=4)
-        except Failure:
-            continue
-        page.wait(lambda: sum(b['heard'] for b in page.js('return window.glimtor.beeps')[before:])
-                  >= heard, '%s: fewer than %d beeps were heard' % (what, heard))
-        page.settled()
-        return page.js('return window.glimtor.beeps')[before:]
-    raise Failure('%s was never taken' % what)
+    press (a sound the browser could not take among them, so one press may
+    make two records)."""
+    before = page.beeps()
+    page.press_taken(lambda: page.hold(key, 0.03), lambda: page.beeps() > before, what)
+    page.wait(lambda: sum(b['heard'] for b in page.js('return window.glimtor.beeps')[before:])
+              >= heard, '%s: fewer than %d beeps were heard' % (what, heard))
+    page.settled()
+    return page.js('return window.glimtor.beeps')[before:]
 
 
 def test_hostile_files(ctx):
