@@ -70,10 +70,14 @@ stage_normal() {
 
 # ---- web: the page built with Emscripten (scripts/web.sh) and played in
 # headless chromium, its screen read by the native canvas_text of build-test/.
+# Two browser tests at a time (one with GLIMTOR_JOBS=1), the longest first
+# (their COST): each mostly waits for its game, and a press lets go when the
+# game answers it, so a test sharing two cores with another still sees each
+# press once.
 stage_web() {
   build_folder build-test -DGLIMTOR_TESTS=ON -- canvas_text glimtor_assets
   scripts/web.sh
-  (cd build-test && ctest --output-on-failure --timeout 900 -R '^web\.')
+  (cd build-test && ctest --output-on-failure -j"$((jobs < 2 ? jobs : 2))" --timeout 900 -R '^web\.')
 }
 
 # ---- windows: the native Windows program, cross-built with mingw-w64, packed

@@ -12,6 +12,7 @@ Nothing asserts a time; the slow visit prints its time as a note.
 """
 import functools
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -219,6 +220,23 @@ def test_slow_first_visit(ctx):
 
 
 def free_port():
+    """A free port for a server that stops and starts again on it. It lies
+    below the range the system hands out for port 0, so that no server,
+    driver or browser of a test running beside this one is given it while
+    the server is down."""
+    try:
+        with open('/proc/sys/net/ipv4/ip_local_port_range') as f:
+            handed_out = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        handed_out = 32768
+    first = max(1024, handed_out - 10000)
+    for port in random.sample(range(first, handed_out), min(100, max(0, handed_out - first))):
+        with socket.socket() as s:
+            try:
+                s.bind(('127.0.0.1', port))
+            except OSError:
+                continue
+            return port
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
         return s.getsockname()[1]
