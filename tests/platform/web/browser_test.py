@@ -281,10 +281,13 @@ class Page:
             self.release_on_answer(False)
         raise Failure('the game never took %s' % what)
 
-    def tap(self, key, synthetic=False, press=None, what=None):
+    def tap(self, key, synthetic=False, press=None, what=None, goal=None):
         """Presses and releases `key` (a Selenium key, or with `synthetic` a
         KeyboardEvent.code; or calls `press`) and returns once the game has
-        taken it (its beep started) and come to rest."""
+        taken it (its beep started) and come to rest. `goal` (a test of the
+        screen) is for the press that reaches the stage's goal: the game then
+        shows it and plays its fanfare, and reads no key until the next
+        stage, so beeps after the move's own are the fanfare's."""
         if press is None and synthetic:
             press = lambda: self.synthetic(key, 0.03)
         elif press is None:
@@ -292,7 +295,10 @@ class Page:
         what = what or 'the key %r' % key
         before = self.beeps()
         self.press_taken(press, lambda: self.beeps() > before, what)
-        check(self.beeps() == before + 1, '%s moved the player twice' % what)
+        if goal is not None and self.beeps() > before + 1:
+            self.wait_screen('%s: beeps after the move, and no goal' % what, goal)
+        else:
+            check(self.beeps() == before + 1, '%s moved the player twice' % what)
         self.settled()
 
     def screen_text(self):
@@ -313,6 +319,20 @@ TITLE_ROW = '     GLIMTOR        '
 
 def title_shows(s):
     return s.get('row1') == TITLE_ROW and 'PUSH [Enter] KEY' in s.get('row3', '')
+
+
+def goal_shows(s):
+    return s['row0'][9:14] == 'GOAL!' and s['row1'][9:14] == 'SCORE'
+
+
+def wait_stage(page, number, message):
+    """Waits for the banner of stage `number` (`message` if it never comes),
+    then for the stage's first view, when the game reads the keys: during
+    the banner it reads none, and a press then is lost."""
+    banner = lambda s: s['row1'].strip() == 'STAGE %d' % number
+    page.wait_screen(message, banner)
+    page.wait_screen('the STAGE %d banner stays' % number, lambda s: not banner(s))
+    page.settled(0.3)
 
 
 class SlowHost:
@@ -475,15 +495,14 @@ def test_whole_stage_without_audio(ctx):
     # Keys made by the page's script are no gesture of the player's: the
     # browser keeps the sound off for the whole stage.
     page.synthetic('Enter', 0.15)
-    page.wait_screen('no STAGE 1 banner after Enter', lambda s: s['row1'].strip() == 'STAGE 1')
-    page.settled(0.3)
+    wait_stage(page, 1, 'no STAGE 1 banner after Enter')
     route = subprocess.run([ctx.canvas_text, '--route', '1'], capture_output=True, text=True,
                            check=True).stdout.split()
     check(len(route) > 10, 'no route: %r' % route)
-    for vk in route:
-        page.tap('Digit%d' % (int(vk) - 48), synthetic=True)
-    s = page.wait_screen('no score after the goal',
-                         lambda s: s['row0'][9:14] == 'GOAL!' and s['row1'][9:14] == 'SCORE')
+    for i, vk in enumerate(route):
+        page.tap('Digit%d' % (int(vk) - 48), synthetic=True,
+                 goal=goal_shows if i == len(route) - 1 else None)
+    s = page.wait_screen('no score after the goal', goal_shows)
     score = s['row2'][11:].strip()
     check(re.fullmatch(r'\d+(\.\d+)?', score) and 0 <= float(score) <= 100,
           'score %r on %r' % (score, s))
@@ -504,8 +523,7 @@ def test_whole_stage_without_audio(ctx):
 
     # The player's own key presses let the page start its sound (the first
     # one's beep may come before the browser has started it).
-    page.wait_screen('no STAGE 2 banner', lambda s: s['row1'].strip() == 'STAGE 2')
-    page.settled(0.3)
+    wait_stage(page, 2, 'no STAGE 2 banner')
     page.tap('6')
     page.tap('6')
     check(page.js('var b = window.glimtor.beeps; return b[b.length - 1].heard'),

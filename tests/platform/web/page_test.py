@@ -171,21 +171,19 @@ def test_touch_keys_play_a_stage(ctx):
     page.open(ctx.url + '?settings=0,1')
     page.wait_screen('no title', title_shows)
     touch_key(page, 'Enter', 0.15)
-    page.wait_screen('no STAGE 1 banner after a touch on Enter',
-                     lambda s: s['row1'].strip() == 'STAGE 1')
-    page.settled(0.3)
+    bt.wait_stage(page, 1, 'no STAGE 1 banner after a touch on Enter')
     route = subprocess.run([ctx.canvas_text, '--route', '1'], capture_output=True, text=True,
                            check=True).stdout.split()
-    for vk in route:
-        page.tap(None, press=functools.partial(touch_key, page, PAD_KEYS[int(vk)]))
-    s = page.wait_screen('no score after the goal',
-                         lambda s: s['row0'][9:14] == 'GOAL!' and s['row1'][9:14] == 'SCORE')
+    for i, vk in enumerate(route):
+        page.tap(None, press=functools.partial(touch_key, page, PAD_KEYS[int(vk)]),
+                 what='the touch key %s' % PAD_KEYS[int(vk)],
+                 goal=bt.goal_shows if i == len(route) - 1 else None)
+    s = page.wait_screen('no score after the goal', bt.goal_shows)
     ctx.note('stage 1 by touch scored %s' % s['row2'][11:].strip())
     check(page.js('var b = window.glimtor.beeps; return b[b.length - 1].heard'),
           'the touches did not start the sound')
 
-    page.wait_screen('no STAGE 2 banner', lambda s: s['row1'].strip() == 'STAGE 2')
-    page.settled(0.3)
+    bt.wait_stage(page, 2, 'no STAGE 2 banner')
     before = page.beeps()
     touch_key(page, 'ArrowLeft', 1.5)  # held: the game turns again and again
     check(page.beeps() >= before + 2, 'a held touch key did not repeat')
