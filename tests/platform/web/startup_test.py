@@ -61,19 +61,11 @@ def test_audio_context(ctx):
     page.open(ctx.url + '?settings=1,0')
     page.wait_screen('no title', bt.title_shows)
     page.hold(Keys.RETURN)
-    page.wait_screen('no STAGE 1 banner', lambda s: s['row1'].strip() == 'STAGE 1')
-    page.settled(0.3)
+    bt.wait_stage(page, 1, 'no STAGE 1 banner')
     # No beep tells when the game has taken the key: press until the view turns.
-    for _ in range(5):
-        page.hold(Keys.ARROW_RIGHT, 0.05)
-        try:
-            page.wait(lambda: page.screen()['view0'] == '135 254 254 254 254 254 135 135',
-                      'no turn', timeout=3)
-            break
-        except bt.Failure:
-            continue
-    else:
-        raise bt.Failure('the right arrow did not turn the view')
+    page.press_taken(lambda: page.hold(Keys.ARROW_RIGHT, 0.05),
+                     lambda: page.screen()['view0'] == '135 254 254 254 254 254 135 135',
+                     'the right arrow (the view did not turn)')
     check(not page.js('return window.glimtor.audioContexts'),
           'an AudioContext was made with the sound off')
 
