@@ -24,6 +24,21 @@
   });
 })();
 
+// The threads' workers hold no file system of their own: every file call of
+// theirs is answered from the shared copies or carried to the page's thread.
+// So only the page's thread sets up Emscripten's file system (its root, its
+// folders and devices), which each of the six workers did at start-up for
+// nothing.
+(function() {
+  var library = LibraryManager.library;
+  var postset = library.$FS__postset;
+  library.$FS__postset = function() {
+    var text = postset();
+    if (text.indexOf('FS.staticInit();') < 0) throw new Error('files.js: no FS.staticInit() to move');
+    return text.replace('FS.staticInit();', 'if (!ENVIRONMENT_IS_PTHREAD) FS.staticInit();');
+  };
+})();
+
 var GlimtorFiles = {
   // FilesNotMine of files.h.
   $GlimtorFiles__deps: ['$FS'],

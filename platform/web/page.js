@@ -179,18 +179,22 @@ var GlimtorPage = {
       clearTimeout(GlimtorState.readTimer);
       GlimtorState.readTimer = setTimeout(GlimtorState.readScreen, 250);
     },
-    // The picture of glyph `code` as RGBA pixels (a promise).
+    // The picture of glyph `code` as RGBA pixels (a promise), drawn on one
+    // canvas kept for all of them.
+    glyphCanvas: null,
     glyphPixels: function(code) {
       var name = '/res/chr/c' + ('00' + code).slice(-3) + '.g_';
       return Promise.resolve().then(function() {
         return createImageBitmap(new Blob([FS.readFile(name)]));
       }).then(function(bitmap) {
-        var canvas = document.createElement('canvas');
+        var canvas = GlimtorState.glyphCanvas ||
+                     (GlimtorState.glyphCanvas = document.createElement('canvas'));
         canvas.width = bitmap.width;
         canvas.height = bitmap.height;
         var context = canvas.getContext('2d', {willReadFrequently: true});
         context.drawImage(bitmap, 0, 0);
-        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+        bitmap.close();
+        return context.getImageData(0, 0, canvas.width, canvas.height);
       });
     },
     luminance: function(data, at) {
@@ -224,9 +228,22 @@ var GlimtorPage = {
         var at = (middle * dots[0].width + middle) * 4;
         GlimtorState.unlitLevel = GlimtorState.luminance(dots[0].data, at);
         GlimtorState.litLevel = GlimtorState.luminance(dots[1].data, at);
-        return Promise.all(codes.map(function(code) {
-          return GlimtorState.glyphPixels(code).catch(function() { return null; });
-        }));
+        // One glyph at a time, each in a task of its own: read at once, the
+        // glyphs' files held the page's thread for tens of milliseconds
+        // just after the title came, and a key pressed then waited.
+        var images = [];
+        function next() {
+          if (images.length === codes.length) return images;
+          return new Promise(function(resolve) { setTimeout(resolve, 0); }).then(function() {
+            return GlimtorState.glyphPixels(codes[images.length]).catch(function() {
+              return null;
+            });
+          }).then(function(image) {
+            images.push(image);
+            return next();
+          });
+        }
+        return next();
       }).then(function(images) {
         var glyphs = {};
         images.forEach(function(image, i) {
