@@ -79,10 +79,9 @@ def beeps_stop(page, message):
 
 def start_stage_1(page, press, what):
     """From the title, `press` (Enter held for a moment; the title does not
-    beep) starts stage 1; waits for the game to come to rest."""
+    beep) starts stage 1; waits for the stage's first view."""
     press()
-    page.wait_screen('%s did not start stage 1' % what, STAGE_1)
-    page.settled(0.3)
+    bt.wait_stage(page, 1, '%s did not start stage 1' % what)
 
 
 def test_pointer_keys(ctx):

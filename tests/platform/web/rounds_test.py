@@ -83,9 +83,7 @@ def check_settings(page, what, expected):
     check(controls(page) == expected, '%s: the controls show %r, not %r' % (
         what, controls(page), expected))
     page.hold(Keys.RETURN)
-    page.wait_screen('%s: no STAGE 1 banner after Enter' % what, input_test.STAGE_1)
-    page.wait_screen('%s: the STAGE 1 banner stays' % what, lambda s: not input_test.STAGE_1(s))
-    page.settled(0.3)
+    bt.wait_stage(page, 1, '%s: no STAGE 1 banner after Enter' % what)
     press_until(page, Keys.ARROW_RIGHT, input_test.TURNED_RIGHT, '%s: the right arrow' % what)
     if sound == '1':
         page.wait(lambda: page.beeps() > 0, '%s: the turn did not beep' % what)
